@@ -1,0 +1,108 @@
+#pragma once
+#include "db/statement.h"
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+
+struct sqlite3;
+
+namespace quenda::db {
+
+class Catalog;
+class RecordLocks;
+class DeletedRows;
+
+// A connection to one database. A database is a folder: it holds one SQLite file
+// (databaseFileName(), plus SQLite's journal while a transaction runs) and one lock file
+// (lockFileName()) for record and table locks shared between processes and workstations.
+//
+// The file is used with journal_mode=DELETE (never WAL: the folder may be on a network share),
+// synchronous=FULL and a busy timeout, so a crash in the middle of a transaction leaves all or
+// nothing.
+class Connection : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int kBusyTimeoutMs = 5000;
+  static QString databaseFileName() { return QStringLiteral("quenda.db"); }
+  static QString lockFileName() { return QStringLiteral("quenda.lck"); }
+
+  explicit Connection(QObject *parent = nullptr);
+  ~Connection() override;
+
+  // The folder; may be set only while disconnected. Stored with a trailing separator.
+  void setPath(const QString &folder);
+  QString path() const { return path_; }
+
+  // "Local" (the default) works on the folder directly. "Remote" is reserved for a database
+  // server; connecting with it is refused with a clear error until that backend exists.
+  void setServerType(const QString &type);
+  QString serverType() const { return serverType_; }
+
+  // "Local" while connected with the local server type; empty while disconnected.
+  QString connectionType() const;
+  // Where the folder physically lives: the network source of the file system holding it
+  // (e.g. "//fileserver/share" or "server:/export") or this machine's host name for a local
+  // disk. Empty while disconnected.
+  QString serverName() const;
+
+  // Opens the folder's database (creating the file in an existing folder when missing) and
+  // its lock file; emits afterConnect. A missing folder gives DbError ConnectFailed.
+  void connectDatabase();
+  // Closes statements, the database and the lock file (releasing all locks); emits
+  // afterDisconnect. An open transaction is rolled back. Does nothing when not connected.
+  void disconnectDatabase();
+  bool isConnected() const { return db_ != nullptr; }
+
+  // Makes another folder's database visible in SQL as schemaName.table. Not inside a
+  // transaction (SQLite refuses it there).
+  void attach(const QString &schemaName, const QString &folder);
+  void detach(const QString &schemaName);
+
+  // Transactions nest: the outermost begin() starts an immediate transaction, inner ones a
+  // savepoint; commit()/rollback() end the innermost one. Prefer the Transaction guard.
+  void begin();
+  void commit();
+  void rollback();
+  int transactionDepth() const { return depth_; }
+  bool inTransaction() const { return depth_ > 0; }
+
+  // One SQL statement. context names the operation in error texts.
+  Statement prepare(const QString &sql, const QString &context = {}) const;
+  // Runs one statement with positional values; returns the number of rows changed.
+  int exec(const QString &sql, const QVariantList &params = {}, const QString &context = {});
+  // Runs every statement of a script in turn (separated by ';'), binding each statement's
+  // named parameters from params (names without prefix, matched without regard to case).
+  // Statements returning rows are stepped through and their rows discarded.
+  void execScript(const QString &sql, const QVariantMap &params = {}, const QString &context = {});
+  // The identity of the last inserted row.
+  qint64 lastInsertRowId() const;
+  // Rebuilds the database file to give back the space of purged rows (VACUUM). Needs no
+  // open transaction; row identities do not change.
+  void compact();
+
+  // The parts of the engine that work on this connection. Valid only while connected.
+  Catalog &catalog();
+  RecordLocks &locks();
+  DeletedRows &deletedRows();
+
+  sqlite3 *handle() const { return db_; }
+
+signals:
+  void afterConnect();
+  void afterDisconnect();
+
+private:
+  void requireConnected() const;
+
+  QString path_;
+  QString serverType_ = QStringLiteral("Local");
+  sqlite3 *db_ = nullptr;
+  int depth_ = 0;
+  std::unique_ptr<Catalog> catalog_;
+  std::unique_ptr<RecordLocks> locks_;
+  std::unique_ptr<DeletedRows> deletedRows_;
+};
+
+} // namespace quenda::db

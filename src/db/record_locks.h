@@ -1,0 +1,65 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <utility>
+
+namespace quenda::db {
+
+// Record and table locks shared by every process and workstation that uses the folder.
+//
+// Each lock is one byte of the folder's lock file, locked with an open-file-description lock
+// (F_OFD_SETLK, never waiting): the kernel (or the file server) drops it when the process dies,
+// so a crashed workstation leaves no stale lock. A row's byte is derived from the table name
+// and the row identity by a 64-bit hash spread over a large range; a table's byte (for shared
+// and exclusive open) lies in a separate range. The SQLite file itself is never touched here
+// (closing a descriptor on it would drop SQLite's own locks).
+//
+// Locks through one open file description never conflict with each other, so locks taken by
+// two owners (datasets) of this connection are also kept in a table here and refused the same
+// way. An owner is any stable address, usually the dataset.
+class RecordLocks {
+public:
+  using Owner = const void *;
+
+  // Opens (creating when missing) the lock file of folder. DbError LockFileFailure on failure.
+  explicit RecordLocks(const QString &folder);
+  ~RecordLocks();
+  RecordLocks(const RecordLocks &) = delete;
+  RecordLocks &operator=(const RecordLocks &) = delete;
+
+  // Locks a row for owner; at once DbError RecordLocked (5035) when another owner here or
+  // another process holds it. Locking a row the owner already holds does nothing.
+  void lockRow(const QString &table, qint64 rowId, Owner owner);
+  // Releases the owner's lock on the row; nothing when the owner does not hold it.
+  void unlockRow(const QString &table, qint64 rowId, Owner owner);
+  bool holdsRow(const QString &table, qint64 rowId, Owner owner) const;
+
+  // Opens a table for owner: shared (others may open shared too) or exclusive (nobody else).
+  // DbError TableInUse when it conflicts with an open here or in another process. The same
+  // owner may open a table more than once (each open needs its close), in the same mode.
+  void openTable(const QString &table, bool exclusive, Owner owner);
+  void closeTable(const QString &table, Owner owner);
+
+  // Releases every row and table lock of owner (a dataset being destroyed).
+  void releaseAll(Owner owner);
+
+  // The lock file byte of a row or a table (exposed for tests and diagnostics).
+  static qint64 rowOffset(const QString &table, qint64 rowId);
+  static qint64 tableOffset(const QString &table);
+
+private:
+  struct TableUse {
+    bool exclusive = false;
+    QHash<Owner, int> owners;  // owner -> open count
+  };
+  using RowKey = std::pair<QString, qint64>;  // lower-case table name, row identity
+
+  bool tryLock(qint64 offset, short type);
+  void unlock(qint64 offset);
+
+  int fd_ = -1;
+  QHash<RowKey, Owner> rows_;
+  QHash<QString, TableUse> tables_;  // by lower-case table name
+};
+
+} // namespace quenda::db
