@@ -1,0 +1,100 @@
+#include "base/status.h"
+
+namespace quenda {
+
+namespace {
+
+// True when the limit applies and the value lies on it or beyond it in the direction given.
+bool beyond(const Decimal &value, bool flag, const std::optional<Decimal> &limit, bool upper,
+            EmptyLimit emptyLimit) {
+  if (!flag)
+    return false;
+  // A flagged limit without a value cannot be judged against; by default it is skipped
+  // rather than silently read as 0, which would turn every positive value into an upper
+  // limit violation.
+  if (!limit && emptyLimit == EmptyLimit::NotApplicable)
+    return false;
+  const Decimal bound = limit.value_or(Decimal());
+  return upper ? value >= bound : value <= bound;
+}
+
+struct StatusChoice {
+  const char *name;
+  const char *letter;
+};
+constexpr StatusChoice kStatusChoices[] = {{"Normal", "N"}, {"Alert", "A"}, {"Action Req", "R"}};
+
+} // namespace
+
+QString EvaluateStatus(const StatusValues &v, EmptyLimit emptyLimit) {
+  if (!v.value)
+    return "N";
+  const Decimal &x = *v.value;
+  if (v.Test_Type == 2)
+    return x == Decimal::fromInt(1) ? "N" : "R";
+  if (beyond(x, v.UR_Flag, v.UR_Limit, true, emptyLimit))
+    return "R";
+  if (beyond(x, v.UA_Flag, v.UA_Limit, true, emptyLimit))
+    return "A";
+  if (beyond(x, v.LR_Flag, v.LR_Limit, false, emptyLimit))
+    return "R";
+  if (beyond(x, v.LA_Flag, v.LA_Limit, false, emptyLimit))
+    return "A";
+  return "N";
+}
+
+QString FormatResult(const std::optional<Decimal> &value, int mode) {
+  if (!value)
+    return {};
+  switch (mode) {
+  case 1:
+    return value->toString(3);
+  case 2:
+    return *value > Decimal() ? "Pass" : "Fail";
+  default:
+    return {};
+  }
+}
+
+void FillStatusList(QStringList &list) {
+  list.clear();
+  for (const auto &choice : kStatusChoices)
+    list << QString(choice.name) + '\t' + choice.letter;
+}
+
+QString StatusName(const QString &letter) {
+  for (const auto &choice : kStatusChoices)
+    if (letter == choice.letter)
+      return choice.name;
+  return {};
+}
+
+void StatusColor(const QString &letter, QColor &color) {
+  if (letter == "A")
+    color = QColor(255, 255, 0);
+  else if (letter == "R")
+    color = QColor(255, 0, 0);
+}
+
+QColor ContrastColor(const QColor &background) {
+  static const QRgb dark[] = {
+      qRgb(0, 0, 0),       // black
+      qRgb(128, 0, 0),     // maroon
+      qRgb(255, 0, 0),     // red
+      qRgb(0, 128, 0),     // green
+      qRgb(128, 128, 0),   // olive
+      qRgb(0, 0, 128),     // navy
+      qRgb(128, 0, 128),   // purple
+      qRgb(0, 128, 128),   // teal
+      qRgb(128, 128, 128), // grey
+      qRgb(0, 0, 255),     // blue
+      qRgb(255, 0, 255),   // fuchsia
+  };
+  const QRgb rgb = background.rgb() | 0xff000000u;
+  for (QRgb d : dark)
+    if (rgb == d)
+      return QColor(255, 255, 255);
+  return QColor(0, 0, 0);
+}
+
+} // namespace quenda

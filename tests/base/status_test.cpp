@@ -1,0 +1,98 @@
+#include "base/status.h"
+#include <gtest/gtest.h>
+
+using namespace quenda;
+
+namespace {
+
+std::optional<Decimal> n(const char *text) {
+  if (!text)
+    return std::nullopt;
+  return Decimal::parse(text);
+}
+
+// Limits UR 120, UA 110, LA 90, LR 80, all flagged.
+StatusValues numeric(const char *value) {
+  StatusValues v;
+  v.value = n(value);
+  v.UR_Flag = v.UA_Flag = v.LA_Flag = v.LR_Flag = true;
+  v.UR_Limit = n("120");
+  v.UA_Limit = n("110");
+  v.LA_Limit = n("90");
+  v.LR_Limit = n("80");
+  return v;
+}
+
+} // namespace
+
+TEST(EvaluateStatus, JudgesValuesOnAndBeyondTheLimits) {
+  struct {
+    const char *value;
+    const char *expected;
+  } cases[] = {
+      {nullptr, "N"}, {"100", "N"},      {"109.9999", "N"}, {"110", "A"}, {"119.9999", "A"},
+      {"120", "R"},   {"1000000", "R"},  {"90.0001", "N"},  {"90", "A"},  {"80.0001", "A"},
+      {"80", "R"},    {"-5", "R"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(EvaluateStatus(numeric(c.value)), c.expected) << (c.value ? c.value : "empty");
+}
+
+TEST(EvaluateStatus, UnflaggedLimitsAreIgnored) {
+  StatusValues v = numeric("1000");
+  v.UR_Flag = v.UA_Flag = v.LA_Flag = v.LR_Flag = false;
+  EXPECT_EQ(EvaluateStatus(v), "N");
+  v.UA_Flag = true;
+  EXPECT_EQ(EvaluateStatus(v), "A");
+  v.value = n("-1000");
+  EXPECT_EQ(EvaluateStatus(v), "N");
+}
+
+TEST(EvaluateStatus, PassFailIsNormalOnlyForOne) {
+  StatusValues v = numeric("1");
+  v.Test_Type = 2;
+  EXPECT_EQ(EvaluateStatus(v), "N");
+  for (const char *other : {"0", "2", "1.0001", "-1"}) {
+    v.value = n(other);
+    EXPECT_EQ(EvaluateStatus(v), "R") << other;  // never "A", whatever the limits
+  }
+  v.value.reset();
+  EXPECT_EQ(EvaluateStatus(v), "N");
+}
+
+TEST(EvaluateStatus, FlaggedLimitWithoutValueIsSkippedOrCountsAsZero) {
+  StatusValues v;
+  v.value = n("5");
+  v.UR_Flag = true;  // no UR_Limit
+  EXPECT_EQ(EvaluateStatus(v), "N");
+  EXPECT_EQ(EvaluateStatus(v, EmptyLimit::CountsAsZero), "R");
+  v.value = n("-5");
+  EXPECT_EQ(EvaluateStatus(v, EmptyLimit::CountsAsZero), "N");
+}
+
+TEST(StatusHelpers, FormatListAndColours) {
+  EXPECT_EQ(FormatResult(std::nullopt, 1), "");
+  EXPECT_EQ(FormatResult(n("12.34567"), 1), "12.346");
+  EXPECT_EQ(FormatResult(n("-0.5"), 1), "-0.500");
+  EXPECT_EQ(FormatResult(n("1"), 2), "Pass");
+  EXPECT_EQ(FormatResult(n("0"), 2), "Fail");
+  EXPECT_EQ(FormatResult(std::nullopt, 2), "");
+
+  QStringList list{"stale"};
+  FillStatusList(list);
+  EXPECT_EQ(list, QStringList({"Normal\tN", "Alert\tA", "Action Req\tR"}));
+
+  QColor c(Qt::white);
+  StatusColor("N", c);
+  EXPECT_EQ(c, QColor(Qt::white));
+  StatusColor("A", c);
+  EXPECT_EQ(c, QColor(255, 255, 0));
+  StatusColor("R", c);
+  EXPECT_EQ(c, QColor(255, 0, 0));
+
+  for (QRgb dark : {0x000000u, 0x800000u, 0xFF0000u, 0x008000u, 0x808000u, 0x000080u, 0x800080u,
+                    0x008080u, 0x808080u, 0x0000FFu, 0xFF00FFu})
+    EXPECT_EQ(ContrastColor(QColor::fromRgb(dark)), QColor(Qt::white)) << std::hex << dark;
+  for (QRgb light : {0xFFFFFFu, 0xFFFF00u, 0x00FF00u, 0x00FFFFu, 0xC0C0C0u, 0xC0DCC0u, 0x7F7F7Fu})
+    EXPECT_EQ(ContrastColor(QColor::fromRgb(light)), QColor(Qt::black)) << std::hex << light;
+}
