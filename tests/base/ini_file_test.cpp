@@ -8,9 +8,9 @@ using quenda::IniFileError;
 
 namespace {
 
-QByteArray fileBytes(const QString &path) {
+std::string fileBytes(const QString &path) {
   QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes) {
