@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+namespace quenda {
+
+// The program's standard questions and messages, all asked through prompter(). The caption
+// follows the icon: "Confirm", "Error", "Warning" or "Information".
+
+// "Cancel changes?"; true on Yes.
+bool ConfirmCancelChanges();
+void ErrorBox(const QString &text);
+void InformationBox(const QString &text);
+// "<operation> failed! ADS/SQL ERROR: <error text>".
+void SQLErrorBox(const QString &operation, const QString &errorText);
+// True on Yes.
+bool ErrorYesNo(const QString &text);
+// True on OK.
+bool WarningOkCancel(const QString &text);
+// True on OK.
+bool ConfirmOkCancel(const QString &text);
+// True on Yes.
+bool ConfirmYesNo(const QString &text);
+
+// Asks before a record is erased: a Yes/No warning; then, when alwaysVerify or the options'
+// keyboardVerifyDeletes is set, the user must type "Yes" (any case); then, for a cascade, a
+// last warning that dependent records go too. True when the erase may go ahead.
+bool ConfirmErase(const QString &what, bool cascade, bool alwaysVerify, bool keyboardVerifyDeletes);
+
+} // namespace quenda
