@@ -1,6 +1,7 @@
 #include "base/decimal.h"
 #include <QLocale>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 
 namespace quenda {
@@ -181,6 +182,10 @@ Decimal Decimal::operator*(const Decimal &other) const {
   if (magnitude(q) >= kLimit)
     throwOverflow(toString() + " * " + other.toString());
   return Decimal(q);
+}
+
+std::ostream &operator<<(std::ostream &out, const Decimal &value) {
+  return out << value.toString().toStdString();
 }
 
 } // namespace quenda

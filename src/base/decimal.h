@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <compare>
+#include <iosfwd>
 #include <optional>
 
 namespace quenda {
@@ -59,5 +60,8 @@ private:
 
   Scaled scaled_ = 0;
 };
+
+// Writes toString(), so that test failures and diagnostics show the number.
+std::ostream &operator<<(std::ostream &out, const Decimal &value);
 
 } // namespace quenda

@@ -1,5 +1,6 @@
 #include "base/path_helpers.h"
 #include "base/prompter.h"
+#include "base/prompts.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,10 +164,7 @@ bool CheckDataFolder(const QString &path) {
   if (QFileInfo(folder).isDir())
     return true;
   try {
-    const MsgButton pressed =
-        prompter().message("Confirm", "Data folder [" + folder + "] does not exist. Create it?",
-                           MsgIcon::Confirmation, MsgButton::Yes | MsgButton::No);
-    if (pressed != MsgButton::Yes)
+    if (!ConfirmYesNo("Data folder [" + folder + "] does not exist. Create it?"))
       return false;
     return QDir().mkpath(folder) && QFileInfo(folder).isDir();
   } catch (...) {
