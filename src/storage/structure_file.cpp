@@ -53,7 +53,7 @@ StructureField parseField(const StructureTable &table, const QString &argument) 
   StructureField field;
   field.argument = argument;
   field.name = items[0].trimmed();
-  field.type = items[1].trimmed();
+  field.type = items[1].trimmed().toUpper();
   if (!knownFieldTypes().contains(field.type))
     fail(table, QStringLiteral("field %1 has the unknown type \"%2\"").arg(field.name, field.type));
   field.length = parseCount(table, argument, items[2]);
@@ -159,25 +159,41 @@ StructureTable readTable(const QList<Statement> &statements, qsizetype &pos) {
 } // namespace
 
 QStringList StructureIndex::keyFields() const {
+  // Field names in the key: identifiers that are not function names and not inside quotes,
+  // so "COMP_ID;SeqNo" and "UPPER(NAME)" both name their fields.
+  static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|'[^']*'"));
+  static const QRegularExpression identifier(
+      QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\b(?!\\s*\\()"));
+  QString text = expression;
+  text.replace(quoted, QStringLiteral(" "));
   QStringList keys;
-  for (const QString &key : expression.split(u';', Qt::SkipEmptyParts))
-    keys.append(key.trimmed());
+  auto it = identifier.globalMatch(text);
+  while (it.hasNext())
+    keys.append(it.next().captured(1));
   return keys;
 }
 
 QString StructureTable::baseName() const { return name.section(u'.', 0, 0); }
 
+QString StructureField::spec() const {
+  return QStringLiteral("%1|%2|%3|%4;").arg(name, type).arg(length).arg(decimals);
+}
+
+QString StructureIndex::spec() const {
+  return QStringList{tag, expression, condition, optionsText(options)}.join(u'|');
+}
+
 QString StructureTable::fieldText() const {
   QString text;
   for (const StructureField &field : fields)
-    text += QString(field.argument).replace(u'|', u',');
+    text += field.spec().replace(u'|', u',');
   return text;
 }
 
 QStringList StructureTable::indexList() const {
   QStringList list;
   for (const StructureIndex &index : indexes)
-    list.append(index.argument);
+    list.append(index.spec());
   return list;
 }
 

@@ -13,6 +13,9 @@ struct StructureField {
   int length = 0;
   int decimals = 0;
   QString argument;  // the statement's argument as written (trimmed)
+
+  // "name|TYPE|length|decimals;" as the engine describes a field.
+  QString spec() const;
 };
 
 // One "INDEX" statement: tag|expression|condition|[options]
@@ -23,7 +26,10 @@ struct StructureIndex {
   QStringList options;  // upper case, in the canonical order COMPOUND, CUSTOM, DESCENDING, UNIQUE
   QString argument;     // the statement's argument as written (trimmed)
 
+  // The field names the key expression uses.
   QStringList keyFields() const;
+  // "tag|expression|condition|[options]" as the engine describes a tag.
+  QString spec() const;
   bool hasOption(const QString &option) const { return options.contains(option); }
 };
 
@@ -36,10 +42,10 @@ struct StructureTable {
 
   // The table inside the folder's database: the name up to its first ".".
   QString baseName() const;
-  // Every field argument with "|" replaced by ",", joined in file order: the text a table's
+  // Every field's spec() with "|" replaced by ",", joined in file order: the text a table's
   // own field descriptions must reproduce exactly to count as unchanged.
   QString fieldText() const;
-  // The index arguments in file order.
+  // The index tags' spec() in file order.
   QStringList indexList() const;
 };
 

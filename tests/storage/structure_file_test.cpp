@@ -82,7 +82,7 @@ TEST(StructureFile, RefusesMissingStatementsAndWhatTheEngineCannotCreate) {
        "Invalid Structure File: table T.ADT: field A has the unknown type \"TEXT\""},
       {"FIELD A|LOGICAL|1|0;\nFIELD a|INTEGER|4|0;\nFIELD_END\nINDEX_END\n",
        "Invalid Structure File: table T.ADT: field a is listed twice"},
-      {"FIELD A|LOGICAL|1|0;\nFIELD_END\nINDEX I|A;B||[]\nINDEX_END\n",
+      {"FIELD A|LOGICAL|1|0;\nFIELD_END\nINDEX I|A;UPPER(B)||[]\nINDEX_END\n",
        "Invalid Structure File: table T.ADT: index tag I names the missing field \"B\""},
       {"FIELD A|LOGICAL|1|0\nFIELD_END\nINDEX_END\n",
        "Invalid Structure File: table T.ADT: \"A|LOGICAL|1|0\" does not end with \";\""},
