@@ -82,7 +82,7 @@ public:
 
 private:
   QString storedName(const QString &table) const;  // the name as created; throws TableNotFound
-  void buildIndex(const QString &table, const IndexDef &index, const QList<FieldDef> &fields);
+  void buildIndex(const QString &table, const IndexDef &index);
 
   Connection &connection_;
 };

@@ -18,7 +18,8 @@ public:
   // Moves the row into the shadow. DbError RecordNotFound when the table has no such row.
   void remove(const QString &table, qint64 rowId);
   // Finds a deleted row whose key on the index tag equals keyValues (one value per key part,
-  // fewer values match a key prefix); the identity of the most recently deleted match.
+  // fewer values match a key prefix) and, when the tag has a condition, meets it: the
+  // identity of the newest such row (highest identity).
   std::optional<qint64> findDeleted(const QString &table, const QString &tag,
                                     const QVariantList &keyValues) const;
   // Moves a deleted row back into the table with its identity. DbError RecordNotFound when the

@@ -1,0 +1,283 @@
+#include "db/connection.h"
+#include "db/catalog.h"
+#include "db/deleted_rows.h"
+#include "db/error_codes.h"
+#include "db/record_locks.h"
+#include "db/sqlite_error.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <sqlite3.h>
+
+namespace quenda::db {
+namespace {
+
+QString withSeparator(const QString &folder) {
+  if (folder.isEmpty() || folder.endsWith(QLatin1Char('/'))) return folder;
+  return folder + QLatin1Char('/');
+}
+
+// File system types reached over the network: the mount source then names the server.
+bool isNetworkFileSystem(const QString &type) {
+  static const QStringList types = {QStringLiteral("nfs"),  QStringLiteral("nfs4"),
+                                    QStringLiteral("cifs"), QStringLiteral("smb3"),
+                                    QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs")};
+  return types.contains(type);
+}
+
+// /proc/self/mounts escapes blanks and such as octal "\040".
+QString unescapeMountField(const QString &field) {
+  QString out;
+  for (int i = 0; i < field.size(); ++i) {
+    if (field[i] == QLatin1Char('\\') && i + 3 < field.size()) {
+      bool ok = false;
+      const int code = field.mid(i + 1, 3).toInt(&ok, 8);
+      if (ok) {
+        out += QChar(code);
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+} // namespace
+
+Connection::Connection(QObject *parent) : QObject(parent) {}
+
+Connection::~Connection() {
+  // Destruction must not throw; a failing close has nothing left to report to.
+  try {
+    disconnectDatabase();
+  } catch (...) {
+  }
+}
+
+void Connection::setPath(const QString &folder) {
+  if (isConnected())
+    throw DbError(ErrorCode::ConnectFailed, QStringLiteral("Cannot change the path of a connected database (%1)").arg(path_));
+  path_ = withSeparator(folder);
+}
+
+void Connection::setServerType(const QString &type) {
+  if (isConnected())
+    throw DbError(ErrorCode::ConnectFailed, QStringLiteral("Cannot change the server type of a connected database (%1)").arg(path_));
+  serverType_ = type;
+}
+
+QString Connection::connectionType() const { return isConnected() ? QStringLiteral("Local") : QString(); }
+
+QString Connection::serverName() const {
+  if (!isConnected()) return {};
+  const QString folder = QFileInfo(path_).canonicalFilePath();
+  QFile mounts(QStringLiteral("/proc/self/mounts"));
+  QString bestPoint, bestSource, bestType;
+  if (mounts.open(QIODevice::ReadOnly)) {
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+      const QStringList parts = QString::fromUtf8(line).split(QLatin1Char(' '));
+      if (parts.size() < 3) continue;
+      const QString point = unescapeMountField(parts[1]);
+      const bool contains = folder == point || point == QLatin1String("/") ||
+                            folder.startsWith(point + QLatin1Char('/'));
+      if (contains && point.size() >= bestPoint.size()) {
+        bestPoint = point;
+        bestSource = unescapeMountField(parts[0]);
+        bestType = parts[2];
+      }
+    }
+  }
+  if (isNetworkFileSystem(bestType)) return bestSource;
+  return QSysInfo::machineHostName();
+}
+
+void Connection::connectDatabase() {
+  if (isConnected()) return;
+  if (serverType_.compare(QLatin1String("Local"), Qt::CaseInsensitive) != 0)
+    throw DbError(ErrorCode::ConnectFailed,
+                  QStringLiteral("Server type \"%1\" is not available; only \"Local\" databases can be connected (%2)")
+                      .arg(serverType_, path_));
+  if (path_.isEmpty())
+    throw DbError(ErrorCode::ConnectFailed, QStringLiteral("No database folder set"));
+  if (!QFileInfo(path_).isDir())
+    throw DbError(ErrorCode::ConnectFailed, QStringLiteral("Database folder %1 does not exist").arg(path_));
+
+  const QByteArray file = QFile::encodeName(path_ + databaseFileName());
+  sqlite3 *db = nullptr;
+  int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(db);
+    throw DbError(ErrorCode::ConnectFailed, QStringLiteral("Cannot open the database in %1: %2").arg(path_, message));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  db_ = db;
+  try {
+    // Check the file really is a database before anything else touches it.
+    execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"), {},
+               QStringLiteral("Opening the database in ") + path_);
+    locks_ = std::make_unique<RecordLocks>(path_);
+    catalog_ = std::make_unique<Catalog>(*this);
+    deletedRows_ = std::make_unique<DeletedRows>(*this);
+    catalog_->ensureCatalog();
+  } catch (const DbError &error) {
+    deletedRows_.reset();
+    catalog_.reset();
+    locks_.reset();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw DbError(ErrorCode::ConnectFailed, error.message());
+  }
+  emit afterConnect();
+}
+
+void Connection::disconnectDatabase() {
+  if (!isConnected()) return;
+  if (depth_ > 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    depth_ = 0;
+  }
+  deletedRows_.reset();
+  catalog_.reset();
+  locks_.reset();
+  // close_v2 defers the close until statements still alive elsewhere are finalized.
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  emit afterDisconnect();
+}
+
+void Connection::requireConnected() const {
+  if (!isConnected())
+    throw DbError(ErrorCode::NotConnected, QStringLiteral("Database %1 is not connected").arg(path_));
+}
+
+void Connection::attach(const QString &schemaName, const QString &folder) {
+  requireConnected();
+  if (inTransaction())
+    throw DbError(ErrorCode::TransactionError, QStringLiteral("Cannot attach %1 inside a transaction").arg(folder));
+  const QString dir = withSeparator(folder);
+  if (!QFileInfo(dir).isDir())
+    throw DbError(ErrorCode::ConnectFailed, QStringLiteral("Database folder %1 does not exist").arg(dir));
+  exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(schemaName)),
+       {dir + databaseFileName()}, QStringLiteral("Attaching the database in ") + dir);
+}
+
+void Connection::detach(const QString &schemaName) {
+  requireConnected();
+  exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(schemaName)), {},
+       QStringLiteral("Detaching database ") + schemaName);
+}
+
+void Connection::begin() {
+  requireConnected();
+  if (depth_ == 0)
+    exec(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Starting a transaction"));
+  else
+    exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_), {}, QStringLiteral("Starting a nested transaction"));
+  ++depth_;
+}
+
+void Connection::commit() {
+  requireConnected();
+  if (depth_ == 0) throw DbError(ErrorCode::TransactionError, QStringLiteral("Commit without a transaction"));
+  if (depth_ == 1)
+    exec(QStringLiteral("COMMIT"), {}, QStringLiteral("Committing a transaction"));
+  else
+    exec(QStringLiteral("RELEASE sp%1").arg(depth_ - 1), {}, QStringLiteral("Committing a nested transaction"));
+  --depth_;
+}
+
+void Connection::rollback() {
+  requireConnected();
+  if (depth_ == 0) throw DbError(ErrorCode::TransactionError, QStringLiteral("Rollback without a transaction"));
+  --depth_;
+  if (depth_ == 0) {
+    // SQLite may already have rolled back by itself (e.g. after a full disk); that is fine.
+    if (sqlite3_get_autocommit(db_) == 0)
+      exec(QStringLiteral("ROLLBACK"), {}, QStringLiteral("Rolling back a transaction"));
+  } else {
+    // ROLLBACK TO keeps the savepoint open; RELEASE ends it.
+    exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_), {}, QStringLiteral("Rolling back a nested transaction"));
+    exec(QStringLiteral("RELEASE sp%1").arg(depth_), {}, QStringLiteral("Rolling back a nested transaction"));
+  }
+}
+
+Statement Connection::prepare(const QString &sql, const QString &context) const {
+  requireConnected();
+  return Statement(db_, sql, context);
+}
+
+int Connection::exec(const QString &sql, const QVariantList &params, const QString &context) {
+  Statement statement = prepare(sql, context);
+  if (!params.isEmpty() || statement.parameterCount() > 0) statement.bindAll(params);
+  return statement.exec();
+}
+
+void Connection::execScript(const QString &sql, const QVariantMap &params, const QString &context) {
+  requireConnected();
+  QByteArray text = sql.toUtf8();
+  const char *tail = text.constData();
+  const char *end = tail + text.size();
+  while (tail < end) {
+    sqlite3_stmt *raw = nullptr;
+    const char *next = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &raw, &next);
+    const QString piece = QString::fromUtf8(tail, int((next ? next : end) - tail)).trimmed();
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      throw sqliteError(db_, rc, context, piece);
+    }
+    tail = next;
+    if (!raw) continue;  // blanks or a comment after the last ';'
+    sqlite3_finalize(raw);
+    Statement statement(db_, piece, context);
+    for (int i = 1; i <= statement.parameterCount(); ++i) {
+      const QString name = statement.parameterName(i);
+      bool found = false;
+      for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+          statement.bind(i, it.value());
+          found = true;
+          break;
+        }
+      }
+      if (!found)
+        throw DbError(ErrorCode::ParameterError,
+                      QStringLiteral("No value for parameter %1%2").arg(name, context.isEmpty() ? QString() : QStringLiteral(" in ") + context));
+    }
+    statement.exec();
+  }
+}
+
+qint64 Connection::lastInsertRowId() const {
+  requireConnected();
+  return sqlite3_last_insert_rowid(db_);
+}
+
+void Connection::compact() {
+  requireConnected();
+  if (inTransaction())
+    throw DbError(ErrorCode::TransactionError, QStringLiteral("Cannot compact %1 inside a transaction").arg(path_));
+  exec(QStringLiteral("VACUUM"), {}, QStringLiteral("Compacting the database in ") + path_);
+}
+
+Catalog &Connection::catalog() {
+  requireConnected();
+  return *catalog_;
+}
+
+RecordLocks &Connection::locks() {
+  requireConnected();
+  return *locks_;
+}
+
+DeletedRows &Connection::deletedRows() {
+  requireConnected();
+  return *deletedRows_;
+}
+
+} // namespace quenda::db

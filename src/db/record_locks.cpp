@@ -1,0 +1,163 @@
+#include "db/record_locks.h"
+#include "db/catalog.h"
+#include "db/connection.h"
+#include "db/db_error.h"
+#include "db/error_codes.h"
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quenda::db {
+namespace {
+
+// Table bytes lie in [2^32, 2^33), row bytes in [2^40, 2^62): far apart, and the row range is
+// large enough that two rows of a folder practically never share a byte.
+constexpr quint64 kTableBase = quint64(1) << 32;
+constexpr quint64 kTableSpan = quint64(1) << 32;
+constexpr quint64 kRowBase = quint64(1) << 40;
+constexpr quint64 kRowSpan = (quint64(1) << 62) - kRowBase;
+
+// FNV-1a: fixed across processes and machines (Qt's qHash is seeded per process).
+quint64 fnv1a(const QByteArray &bytes, quint64 hash = 14695981039346656037ull) {
+  for (const char c : bytes) {
+    hash ^= quint8(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+QString tableKey(const QString &table) { return tableBaseName(table).toLower(); }
+
+QString errorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
+
+qint64 RecordLocks::tableOffset(const QString &table) {
+  return qint64(kTableBase + fnv1a(tableKey(table).toUtf8()) % kTableSpan);
+}
+
+qint64 RecordLocks::rowOffset(const QString &table, qint64 rowId) {
+  QByteArray key = tableKey(table).toUtf8();
+  key.append('\0');
+  for (int i = 0; i < 8; ++i) key.append(char((quint64(rowId) >> (8 * i)) & 0xff));
+  return qint64(kRowBase + fnv1a(key) % kRowSpan);
+}
+
+RecordLocks::RecordLocks(const QString &folder) {
+  const QString file = folder + Connection::lockFileName();
+  fd_ = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0)
+    throw DbError(ErrorCode::LockFileFailure, QStringLiteral("Cannot open the lock file %1: %2").arg(file, errorText()));
+}
+
+RecordLocks::~RecordLocks() {
+  // Closing the only descriptor of this open file description drops all its locks.
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool RecordLocks::tryLock(qint64 offset, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) return false;
+  throw DbError(ErrorCode::LockFileFailure, QStringLiteral("Cannot lock in the lock file: %1").arg(errorText()));
+}
+
+void RecordLocks::unlock(qint64 offset) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = 1;
+  ::fcntl(fd_, F_OFD_SETLK, &lock);  // unlocking a byte we hold cannot fail in a way we could mend
+}
+
+void RecordLocks::lockRow(const QString &table, qint64 rowId, Owner owner) {
+  const RowKey key{tableKey(table), rowId};
+  const auto it = rows_.constFind(key);
+  if (it != rows_.cend()) {
+    if (*it == owner) return;
+  } else if (tryLock(rowOffset(table, rowId), F_WRLCK)) {
+    rows_.insert(key, owner);
+    return;
+  }
+  throw DbError(ErrorCode::RecordLocked,
+                QStringLiteral("Record is locked (table %1, record %2)").arg(tableBaseName(table)).arg(rowId));
+}
+
+void RecordLocks::unlockRow(const QString &table, qint64 rowId, Owner owner) {
+  const RowKey key{tableKey(table), rowId};
+  const auto it = rows_.find(key);
+  if (it == rows_.end() || *it != owner) return;
+  rows_.erase(it);
+  unlock(rowOffset(table, rowId));
+}
+
+bool RecordLocks::holdsRow(const QString &table, qint64 rowId, Owner owner) const {
+  const auto it = rows_.constFind(RowKey{tableKey(table), rowId});
+  return it != rows_.cend() && *it == owner;
+}
+
+void RecordLocks::openTable(const QString &table, bool exclusive, Owner owner) {
+  const QString key = tableKey(table);
+  const auto refuse = [&] {
+    throw DbError(ErrorCode::TableInUse,
+                  QStringLiteral("Table %1 is in use%2").arg(tableBaseName(table),
+                                                              exclusive ? QStringLiteral(" and cannot be opened exclusively")
+                                                                        : QStringLiteral(" exclusively by another user")));
+  };
+  auto it = tables_.find(key);
+  if (it != tables_.end()) {
+    TableUse &use = *it;
+    const bool onlyOwner = use.owners.size() == 1 && use.owners.contains(owner);
+    if (exclusive != use.exclusive || (exclusive && !onlyOwner)) refuse();
+    ++use.owners[owner];
+    return;
+  }
+  if (!tryLock(tableOffset(table), exclusive ? F_WRLCK : F_RDLCK)) refuse();
+  TableUse use;
+  use.exclusive = exclusive;
+  use.owners.insert(owner, 1);
+  tables_.insert(key, use);
+}
+
+void RecordLocks::closeTable(const QString &table, Owner owner) {
+  const QString key = tableKey(table);
+  auto it = tables_.find(key);
+  if (it == tables_.end()) return;
+  auto owned = it->owners.find(owner);
+  if (owned == it->owners.end()) return;
+  if (--*owned > 0) return;
+  it->owners.erase(owned);
+  if (it->owners.isEmpty()) {
+    tables_.erase(it);
+    unlock(tableOffset(table));
+  }
+}
+
+void RecordLocks::releaseAll(Owner owner) {
+  for (auto it = rows_.begin(); it != rows_.end();) {
+    if (*it == owner) {
+      unlock(rowOffset(it.key().first, it.key().second));
+      it = rows_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = tables_.begin(); it != tables_.end();) {
+    it->owners.remove(owner);
+    if (it->owners.isEmpty()) {
+      unlock(tableOffset(it.key()));
+      it = tables_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+} // namespace quenda::db
