@@ -1,0 +1,110 @@
+#include "db/expr/node.h"
+#include "db/expr/values.h"
+#include <cmath>
+#include <stdexcept>
+
+namespace quenda::db::expr {
+
+namespace {
+
+class Evaluator {
+public:
+  explicit Evaluator(const FieldValues &fields) : fields_(fields) {}
+
+  QVariant value(const Node &node) {
+    switch (node.kind) {
+    case Node::Kind::Constant: return node.value;
+    case Node::Kind::Field: return fields_(node.name);
+    case Node::Kind::Not: return !truth(*node.children[0], node, "NOT");
+    case Node::Kind::And: return truth(*node.children[0], node, "AND") && truth(*node.children[1], node, "AND");
+    case Node::Kind::Or: return truth(*node.children[0], node, "OR") || truth(*node.children[1], node, "OR");
+    case Node::Kind::Compare: return compare(node);
+    case Node::Kind::Arith: return arithmetic(node);
+    case Node::Kind::Negate: {
+      const QVariant v = value(*node.children[0]);
+      if (kindOfValue(v) == ExprKind::Null) return QVariant();
+      if (kindOfValue(v) != ExprKind::Number) throw ExprError(QStringLiteral("Only a number can be negated"), node.position);
+      if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return -v.toLongLong();
+      return -v.toDouble();
+    }
+    case Node::Kind::Call: return call(node);
+    }
+    return QVariant();
+  }
+
+private:
+  // A logical operand; an empty one counts as false.
+  bool truth(const Node &operand, const Node &op, const char *opName) {
+    const QVariant v = value(operand);
+    const ExprKind kind = kindOfValue(v);
+    if (kind == ExprKind::Null) return false;
+    if (kind != ExprKind::Logical)
+      throw ExprError(QStringLiteral("%1 needs logical operands").arg(QLatin1String(opName)), op.position);
+    return v.toBool();
+  }
+
+  QVariant compare(const Node &node) {
+    const Node &left = *node.children[0];
+    const Node &right = *node.children[1];
+    const bool negate = node.compareOp == CompareOp::NotEqual;
+    if ((node.compareOp == CompareOp::Equal || negate) && isPrefixPattern(right))
+      return matchesPrefix(value(left), prefixOf(right)) != negate;
+    if (left.isNullConstant() || right.isNullConstant())
+      return isEmptyValue(value(left.isNullConstant() ? right : left)) != negate;
+    const QVariant a = value(left), b = value(right);
+    try {
+      return compareValues(a, node.compareOp, b);
+    } catch (const std::invalid_argument &e) {
+      throw ExprError(QString::fromStdString(e.what()), node.position);
+    }
+  }
+
+  QVariant arithmetic(const Node &node) {
+    const QVariant a = value(*node.children[0]), b = value(*node.children[1]);
+    ExprKind ka = kindOfValue(a), kb = kindOfValue(b);
+    const ArithOp op = node.arithOp;
+    if (op == ArithOp::Add && (ka == ExprKind::Text || kb == ExprKind::Text) &&
+        (ka == ExprKind::Text || ka == ExprKind::Null) && (kb == ExprKind::Text || kb == ExprKind::Null))
+      return valueToText(a) + valueToText(b);
+    if (ka == ExprKind::Null || kb == ExprKind::Null) return QVariant();
+    if (ka == ExprKind::Number && kb == ExprKind::Number) {
+      const bool integral = a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong;
+      switch (op) {
+      case ArithOp::Add: return integral ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(a.toDouble() + b.toDouble());
+      case ArithOp::Subtract: return integral ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(a.toDouble() - b.toDouble());
+      case ArithOp::Multiply: return integral ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(a.toDouble() * b.toDouble());
+      case ArithOp::Divide: return b.toDouble() == 0 ? QVariant() : QVariant(a.toDouble() / b.toDouble());
+      }
+    }
+    // Day arithmetic: a date plus or minus a number of days, and the days between two dates.
+    if (ka == ExprKind::Date && kb == ExprKind::Number && (op == ArithOp::Add || op == ArithOp::Subtract)) {
+      const double days = op == ArithOp::Add ? b.toDouble() : -b.toDouble();
+      return a.toDate().addDays(qint64(std::floor(days)));
+    }
+    if (ka == ExprKind::Number && kb == ExprKind::Date && op == ArithOp::Add)
+      return b.toDate().addDays(qint64(std::floor(a.toDouble())));
+    if (ka == ExprKind::Date && kb == ExprKind::Date && op == ArithOp::Subtract)
+      return qlonglong(b.toDate().daysTo(a.toDate()));
+    throw ExprError(QStringLiteral("These values cannot be used with '%1'")
+                        .arg(QLatin1String(op == ArithOp::Add ? "+" : op == ArithOp::Subtract ? "-" : op == ArithOp::Multiply ? "*" : "/")),
+                    node.position);
+  }
+
+  QVariant call(const Node &node) {
+    QVariantList args;
+    for (const auto &child : node.children) args << value(*child);
+    try {
+      return node.function->evaluate(args);
+    } catch (const std::invalid_argument &e) {
+      throw ExprError(QStringLiteral("%1: %2").arg(node.name, QString::fromStdString(e.what())), node.position);
+    }
+  }
+
+  const FieldValues &fields_;
+};
+
+} // namespace
+
+QVariant evaluate(const NodePtr &node, const FieldValues &fieldValue) { return Evaluator(fieldValue).value(*node); }
+
+} // namespace quenda::db::expr
