@@ -1,81 +1,12 @@
 #include "db/expr/expression.h"
-#include "test_columns.h"
+#include "fixtures.h"
 #include <gtest/gtest.h>
 
 using namespace quenda::db::expr;
+using quenda::db::expr::testing::programFilters;
 using quenda::db::expr::testing::testColumn;
 
 namespace {
-
-// Every shape of filter text the program itself builds: table views, session tables, report
-// groups, and each operator of the report filter panels, alone and combined.
-const char *const programFilters[] = {
-    "SessionID=123",
-    "(Record_Type=\"P\") AND (! REMOVED)",
-    "(Record_Type=\"V\") AND (! REMOVED)",
-    "(REMOVED)",
-    "(! REMOVED)",
-    "RECORD_TYPE = \"P\"",
-    "RECORD_TYPE = \"V\"",
-    "Logged = False",
-    "Logged = True",
-    "ReportGroup=\"rgPlan\"",
-    "(ReportGroup=\"rgPlan\") and (MenuGroup=\"Plan Reports\")",
-    // date panel
-    "((TEST_DATE>=STOD(\"20050101\"))AND(TEST_DATE<=STOD(\"20051231\")))",
-    "(NOT((TEST_DATE>=STOD(\"20050101\"))AND(TEST_DATE<=STOD(\"20051231\"))))",
-    "(TEST_DATE<=STOD(\"20051231\"))",
-    "(TEST_DATE>=STOD(\"20050101\"))",
-    // character panel, not case-sensitive and case-sensitive
-    "(upper(SYSTEM)=\"AB\")",
-    "(NOT(upper(SYSTEM)=\"AB\"))",
-    "(upper(SYSTEM)=\"AB*\")",
-    "(NOT(upper(SYSTEM)=\"AB*\"))",
-    "(AT(\"X\",upper(COMP_TYPE))>0)",
-    "(NOT(AT(\"X\",upper(COMP_TYPE))>0))",
-    "((AT(\"PUMP\",upper(COMP_TYPE))>0)OR(AT(\"VALVE\",upper(COMP_TYPE))>0))",
-    "(NOT((AT(\"PUMP\",upper(COMP_TYPE))>0)OR(AT(\"VALVE\",upper(COMP_TYPE))>0)))",
-    "(LEN(RTRIM(SYSTEM))=0)",
-    "(NOT(LEN(RTRIM(SYSTEM))=0))",
-    "(SYSTEM=\"Ab\")",
-    "(AT(\"x\",COMP_TYPE)>0)",
-    // mapped key panel (the sheet number is an integer field)
-    "(upper(SHEETNO)=\"12\")",
-    "(NOT(upper(SHEETNO)=\"12\"))",
-    // plan status panel
-    "((AT(\"A\",SUBSTR(upper(PLAN_STATUS),1,12))>0)OR(AT(\"B\",SUBSTR(upper(PLAN_STATUS),1,12))>0))",
-    "(NOT((AT(\"A\",SUBSTR(upper(PLAN_STATUS),61,12))>0)))",
-    "((AT(\"P\",SUBSTR(upper(PLAN_STATUS),73,1))>0))",
-    "(SUBSTR(upper(PLAN_STATUS),13,12)=\"NN\")",
-    // character range panel
-    "(upper(COMPONENT_NUMBER)='P-1')",
-    "(upper(COMPONENT_NUMBER)<>'P-1')",
-    "(upper(COMPONENT_NUMBER)<'P-1')",
-    "(upper(COMPONENT_NUMBER)>'P-1')",
-    "((upper(COMPONENT_NUMBER)>='A')AND(upper(COMPONENT_NUMBER)<='M'))",
-    "(NOT((upper(COMPONENT_NUMBER)>='A')AND(upper(COMPONENT_NUMBER)<='M')))",
-    "(upper(COMPONENT_NUMBER)= Null)",
-    "(NOT (upper(COMPONENT_NUMBER)= Null))",
-    "(COMPONENT_NUMBER='p-1')",
-    // numeric panel
-    "(SEQNO=5)",
-    "(SEQNO<>5)",
-    "(SEQNO<5)",
-    "(SEQNO<=5)",
-    "(SEQNO>5)",
-    "(SEQNO>=5)",
-    "((MEASURED_VALUE>=5)AND(MEASURED_VALUE<=10))",
-    "(NOT((MEASURED_VALUE>=5)AND(MEASURED_VALUE<=10)))",
-    "(MEASURED_VALUE= Null)",
-    "(NOT (MEASURED_VALUE= Null))",
-    "(MEASURED_VALUE>=-1.25)",
-    "(MEASURED_VALUE<1E-20)",
-    // composed report filters: AND chain plus OR group, OR group alone, fixed detail filter first
-    "((TEST_DATE>=STOD(\"20050101\"))AND(TEST_DATE<=STOD(\"20051231\")))AND((upper(SYSTEM)=\"AB*\")OR(AT(\"X\",upper(COMP_TYPE))>0))",
-    "((upper(SYSTEM)=\"AB*\")OR(AT(\"X\",upper(COMP_TYPE))>0))",
-    "(Status<>\"N\")AND(TEST_DATE>=STOD(\"20050101\"))",
-    "(Status<>\"N\")AND((SEQNO=5)OR(SEQNO=7))",
-};
 
 TEST(ProgramFilters, EveryTextTheProgramBuildsTranslates) {
   for (const char *text : programFilters) {
