@@ -216,7 +216,7 @@ bool compareValues(const QVariant &leftIn, CompareOp op, const QVariant &rightIn
 }
 
 bool matchesPrefix(const QVariant &value, const QString &prefix) {
-  return rightTrimmed(valueToText(value)).startsWith(prefix);
+  return prefix.isEmpty() || rightTrimmed(valueToText(value)).startsWith(prefix);
 }
 
 bool isEmptyValue(const QVariant &value) {

@@ -1,0 +1,104 @@
+#include "db/expr/expression.h"
+#include "fixtures.h"
+#include <gtest/gtest.h>
+
+using namespace quenda::db::expr;
+using quenda::db::expr::testing::testColumn;
+
+namespace {
+
+struct ErrorCase {
+  const char *text;
+  int position;
+  const char *message;
+};
+
+void expectError(const std::function<void()> &action, const ErrorCase &c) {
+  SCOPED_TRACE(c.text);
+  try {
+    action();
+    ADD_FAILURE() << "no error";
+  } catch (const ExprError &e) {
+    const QString what = QString::fromUtf8(e.what());
+    EXPECT_EQ(e.position(), c.position) << what.toStdString();
+    EXPECT_TRUE(what.startsWith(QString::fromUtf8(c.message))) << what.toStdString();
+    EXPECT_TRUE(what.endsWith(QStringLiteral(" at position %1").arg(c.position))) << what.toStdString();
+  }
+}
+
+TEST(ExpressionErrors, MalformedTextNamesWhereItWentWrong) {
+  const ErrorCase cases[] = {
+      {"(SEQNO=1", 0, "Missing ')' for the '('"},
+      {"SEQNO=1)", 7, "Unexpected ')'"},
+      {"SEQNO=", 6, "Missing operand"},
+      {"SEQNO=1 AND", 11, "Missing operand"},
+      {"SEQNO=1 AND OR NAME='A'", 12, "Unexpected 'OR'"},
+      {"NAME='abc", 5, "Unterminated text constant"},
+      {"NAME=\"abc'", 5, "Unterminated text constant"},
+      {"SEQNO=5 AND FOO(NAME)", 12, "Unknown function FOO"},
+      {"SEQNO=5 AND SUBSTR(NAME)=''", 12, "SUBSTR takes 2 to 3 argument(s), not 1"},
+      {"UPPER(NAME,1)='A'", 0, "UPPER takes 1 argument(s), not 2"},
+      {"UPPER(NAME='A'", 5, "Missing ')' for the '('"},
+      {"SEQNO > Null", 6, "Null can only be compared with = or <>"},
+      {"NAME @ 'A'", 5, "Unexpected character '@'"},
+      {"SEQNO = 1 = 2", 10, "Unexpected '='"},
+      {"", 0, "Empty expression"},
+  };
+  for (const auto &c : cases) expectError([&] { parse(QString::fromUtf8(c.text)); }, c);
+}
+
+TEST(ExpressionErrors, FiltersThatCannotBeTranslated) {
+  const ErrorCase cases[] = {
+      {"BOGUS=1", 0, "Unknown field BOGUS"},
+      {"(SEQNO=1) AND (bogus_field='x')", 15, "Unknown field bogus_field"},
+      {"TEST_DATE='soon'", 10, "'soon' is not a valid date"},
+      {"TEST_DATE>STOD('2005')", 10, "STOD: '2005' is not a date written yyyymmdd"},
+      {"SEQNO='x'", 6, "'x' is not a number"},
+      {"REMOVED='Y'", 8, "Cannot compare a logical value with text"},
+      {"NAME = SEQNO", 5, "Cannot compare text with a number"},
+      {"NAME AND SEQNO=1", 5, "AND needs logical operands"},
+      {"! NAME", 0, "NOT needs logical operands"},
+      {"SEQNO", 0, "A filter must be a logical expression"},
+      {"CTOD(NAME) = TEST_DATE", 0, "CTOD cannot be used with field values here"},
+  };
+  for (const auto &c : cases) expectError([&] { filterToSql(QString::fromUtf8(c.text), testColumn); }, c);
+}
+
+TEST(IndexKeys, FieldListsAndKeyFunctions) {
+  struct Expected {
+    QString sql;
+    ValueType type;
+    bool descending;
+  };
+  const std::pair<const char *, std::vector<Expected>> cases[] = {
+      {"COMP_ID;SeqNo", {{"\"COMP_ID\"", ValueType::Text, false}, {"\"SEQNO\"", ValueType::Integer, false}}},
+      {"ReportGroup;MenuSeq", {{"\"REPORTGROUP\"", ValueType::Text, false}, {"\"MENUSEQ\"", ValueType::Integer, false}}},
+      {"UPPER(Name)", {{"upper(\"NAME\")", ValueType::Text, false}}},
+      {"COMP_ID+DTOS(Test_Date)", {{"\"COMP_ID\"", ValueType::Text, false}, {"replace(substr(\"TEST_DATE\",1,10),'-','')", ValueType::Text, false}}},
+      {"COMP_ID; DESCEND(Test_Date)", {{"\"COMP_ID\"", ValueType::Text, false}, {"\"TEST_DATE\"", ValueType::Date, true}}},
+      {"SUBSTR(PLAN_STATUS,1,12)", {{"substr(\"PLAN_STATUS\",1,12)", ValueType::Text, false}}},
+  };
+  for (const auto &[key, expected] : cases) {
+    SCOPED_TRACE(key);
+    const auto parts = indexKeyToSql(QString::fromLatin1(key), testColumn);
+    ASSERT_EQ(parts.size(), expected.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].sql, expected[i].sql);
+      EXPECT_EQ(parts[i].type, expected[i].type);
+      EXPECT_EQ(parts[i].descending, expected[i].descending);
+    }
+  }
+}
+
+TEST(IndexKeys, BadKeysNameTheirPosition) {
+  const ErrorCase cases[] = {
+      {"COMP_ID;;SeqNo", 8, "Missing key part"},
+      {"COMP_ID;BOGUS", 8, "Unknown field BOGUS"},
+      {"COMP_ID;UPPER(NAME", 13, "Missing ')' for the '('"},
+      {"SUBSTR(NAME,1,'x')", 14, "An index key can hold whole numbers as its only constants"},
+      {"UPPER(DESCEND(NAME))", 6, "DESCEND cannot be used with field values here"},
+  };
+  for (const auto &c : cases) expectError([&] { indexKeyToSql(QString::fromUtf8(c.text), testColumn); }, c);
+}
+
+} // namespace
