@@ -153,6 +153,13 @@ private:
     return t;
   }
 
+  // A logical operand may itself be a comparison; SQL ranks "<" above "=", so it is enclosed.
+  static SqlTerm operand(SqlTerm t) {
+    if (t.kind == ExprKind::Logical && !t.constant && t.sql.contains(QLatin1Char(' ')))
+      t.sql = QStringLiteral("(%1)").arg(t.sql);
+    return t;
+  }
+
   static SqlTerm comparable(const SqlTerm &t) {
     if (t.kind != ExprKind::Text || t.trimmed) return t;
     return Builder().text(QStringLiteral("rtrim(")).term(t).text(QStringLiteral(")")).done(ExprKind::Text);
@@ -167,7 +174,7 @@ private:
     if (left.isNullConstant() || right.isNullConstant())
       return emptiness(translate(left.isNullConstant() ? right : left), op == CompareOp::NotEqual);
 
-    SqlTerm a = translate(left), b = translate(right);
+    SqlTerm a = operand(translate(left)), b = operand(translate(right));
     int constantPosition = right.position;
     if (a.constant && !b.constant) {
       std::swap(a, b);

@@ -182,7 +182,7 @@ TEST_F(SqliteFilterTest, DatabaseAndEvaluationAgreeOnEveryProgramFilter) {
                             "AT(STATUS, 'NA') > 0", "SUBSTR(NAME, 0, 3) = 'P'", "SUBSTR(NAME, -2) = 'mp'",
                             "YEAR(TEST_DATE) = 2005 AND MONTH(TEST_DATE) = 3", "DTOS(TEST_DATE) = '20051231'",
                             "NAME + SYSTEM = 'PumpABZ'", "SEQNO / 2 = 2.5", "TEST_DATE - STOD('20050101') = 364",
-                            "IFNULL(SEQNO, 99) = 99", "NOT NOT (SEQNO > 4)", "NAME = '*'",
+                            "IFNULL(SEQNO, 99) = 99", "NOT NOT (SEQNO > 4)", "(SEQNO = 5) < True", "(NAME = Null) = (SEQNO > 4)", "NAME = '*'",
                             "NAME <> 'Pu*'", "NOTES = 'checked'", "MODIFIED >= '2005-03-15 12:00'"}) {
     filters.push_back(extra);
   }
