@@ -15,10 +15,6 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
 const QString kTimestampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
-// A double holds every decimal text of up to 15 significant digits exactly enough to be read
-// back by Decimal::fromDouble.
-constexpr int kExactDoubleDigits = 15;
-
 class Refusal {
 public:
   Refusal(const FieldDef &field, const QString &table) : field_(field), table_(table) {}
@@ -136,11 +132,9 @@ QVariant encodeDecimal(const FieldDef &field, const QVariant &value, const Refus
       refuse(QStringLiteral("%1 has more than %2 digits before the decimal point").arg(text).arg(allowed));
   }
   if (const auto whole = asInteger(QVariant::fromValue(rounded))) return *whole;
-  QString digits = text;
-  digits.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-  while (digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+  // A REAL must give back exactly this value, or the value is not stored at all.
   const double d = rounded.toDouble();
-  if (digits.size() > kExactDoubleDigits || Decimal::fromDouble(d) != rounded)
+  if (Decimal::fromDouble(d) != rounded)
     refuse(QStringLiteral("%1 has too many significant digits to be stored exactly").arg(text));
   return d;
 }

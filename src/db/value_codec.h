@@ -15,9 +15,9 @@ namespace quenda::db {
 //  SHORTINT                16-bit integer, out of range refused
 //  NUMERIC p,s, MONEY      an SQL number (whole values as INTEGER, others as REAL), rounded
 //                          half away from zero to s decimals (MONEY: 4); more than p - s
-//                          digits before the point refused; a value a REAL cannot give back
-//                          exactly (more than 15 significant digits with decimals) refused
-//                          rather than silently changed
+//                          digits before the point refused; a value with decimals that a
+//                          REAL cannot give back exactly (beyond about 15 significant digits)
+//                          refused rather than silently changed
 //  DOUBLE, CURDOUBLE       REAL
 //  DATE, COMPACTDATE       'YYYY-MM-DD'
 //  TIME                    'HH:MM:SS.zzz'

@@ -1,0 +1,89 @@
+#include "db/db_error.h"
+#include "db/error_codes.h"
+#include "db/record_locks.h"
+#include "engine_fixture.h"
+
+using namespace quenda::db;
+
+namespace {
+
+int errorCode(const std::function<void()> &action) {
+  try {
+    action();
+  } catch (const DbError &e) {
+    return e.code();
+  }
+  return 0;
+}
+
+int ownerA = 0;  // two owners (datasets): only their addresses matter
+int ownerB = 0;
+
+} // namespace
+
+using RecordLocksTest = EngineTest;
+
+TEST_F(RecordLocksTest, RowLockedByAnotherProcessFailsAtOnceUntilThatProcessDies) {
+  RecordLocks &locks = db.locks();
+  ChildProcess other;
+  ASSERT_EQ(other.start({"lock", dir.path(), "COMPONENTS", "7"}), "ready");
+  EXPECT_EQ(errorCode([&] { locks.lockRow("COMPONENTS.adt", 7, &ownerA); }), ErrorCode::RecordLocked);
+  EXPECT_EQ(errorCode([&] { locks.lockRow("COMPONENTS", 8, &ownerA); }), 0);
+  EXPECT_EQ(errorCode([&] { locks.lockRow("EXAMS", 7, &ownerA); }), 0);
+  other.kill();
+  EXPECT_EQ(errorCode([&] { locks.lockRow("components", 7, &ownerA); }), 0);
+
+  // And the other way round: our lock refuses the other process.
+  ChildProcess late;
+  EXPECT_EQ(late.start({"lock", dir.path(), "COMPONENTS", "7"}), QString("refused %1").arg(ErrorCode::RecordLocked));
+  locks.unlockRow("COMPONENTS", 7, &ownerA);
+  ChildProcess after;
+  EXPECT_EQ(after.start({"lock", dir.path(), "COMPONENTS", "7"}), "ready");
+}
+
+TEST_F(RecordLocksTest, SecondOwnerInTheSameProcessIsRefused) {
+  RecordLocks &locks = db.locks();
+  locks.lockRow("HISTORY", 1, &ownerA);
+  locks.lockRow("HISTORY", 1, &ownerA);  // the holder may lock again
+  EXPECT_EQ(errorCode([&] { locks.lockRow("HISTORY", 1, &ownerB); }), ErrorCode::RecordLocked);
+  locks.unlockRow("HISTORY", 1, &ownerB);  // not the holder: nothing happens
+  EXPECT_TRUE(locks.holdsRow("HISTORY", 1, &ownerA));
+  locks.releaseAll(&ownerA);
+  EXPECT_EQ(errorCode([&] { locks.lockRow("HISTORY", 1, &ownerB); }), 0);
+
+  // A second connection to the same folder is another user, even in this process.
+  Connection second;
+  second.setPath(dir.path());
+  second.connectDatabase();
+  EXPECT_EQ(errorCode([&] { second.locks().lockRow("HISTORY", 1, &ownerA); }), ErrorCode::RecordLocked);
+}
+
+TEST_F(RecordLocksTest, ExclusiveAndSharedOpensExcludeEachOther) {
+  RecordLocks &locks = db.locks();
+  struct Case {
+    const char *held;    // how the other process opened the table
+    bool exclusive;      // how we try to open it
+    int expected;
+  } cases[] = {
+      {"shared", false, 0},
+      {"shared", true, ErrorCode::TableInUse},
+      {"exclusive", false, ErrorCode::TableInUse},
+      {"exclusive", true, ErrorCode::TableInUse},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.held) + (c.exclusive ? " vs exclusive" : " vs shared"));
+    ChildProcess other;
+    ASSERT_EQ(other.start({"open", dir.path(), "PLANT", c.held}), "ready");
+    EXPECT_EQ(errorCode([&] { locks.openTable("PLANT", c.exclusive, &ownerA); }), c.expected);
+    locks.closeTable("PLANT", &ownerA);
+  }
+  // Our exclusive open refuses another process and, in this process, another owner.
+  locks.openTable("PLANT", true, &ownerA);
+  ChildProcess other;
+  EXPECT_EQ(other.start({"open", dir.path(), "PLANT", "shared"}), QString("refused %1").arg(ErrorCode::TableInUse));
+  EXPECT_EQ(errorCode([&] { locks.openTable("PLANT", false, &ownerB); }), ErrorCode::TableInUse);
+  locks.closeTable("PLANT", &ownerA);
+  locks.openTable("PLANT", false, &ownerA);
+  locks.openTable("PLANT", false, &ownerB);
+  EXPECT_EQ(errorCode([&] { locks.openTable("PLANT", true, &ownerB); }), ErrorCode::TableInUse);
+}
