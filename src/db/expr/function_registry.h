@@ -25,9 +25,10 @@ struct SqlTerm {
 };
 
 // A function of the expression language. evaluate gets the argument values (QString, qlonglong,
-// double, bool, QDate, QDateTime or null) and throws ExprError-free std::invalid_argument for
-// unusable input; toSql gets the translated arguments. A function without toSql can be used
-// in report expressions but not in filters.
+// double, bool, QDate, QDateTime or null); toSql gets the translated arguments. Either throws
+// std::invalid_argument for unusable input, which reaches the caller as an ExprError at the
+// call's position. A function without toSql serves report expressions and constant arguments
+// only; in a filter over field values it is refused.
 struct FunctionSpec {
   QString name;  // upper case
   int minArgs = 0;

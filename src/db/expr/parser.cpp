@@ -159,7 +159,7 @@ private:
 
 class Parser {
 public:
-  Parser(const QString &text, int from, int to) : lexer_(text, from, to), end_(to) { advance(); }
+  Parser(const QString &text, int from, int to) : lexer_(text, from, to) { advance(); }
 
   NodePtr parseAll() {
     if (current_.type == Token::Type::End) throw ExprError(QStringLiteral("Empty expression"), current_.position);
@@ -377,7 +377,6 @@ private:
 
   Lexer lexer_;
   Token current_;
-  int end_;
 };
 
 } // namespace

@@ -62,7 +62,7 @@ QVariant bindable(const QVariant &value) {
   return value;
 }
 
-// Repeats a term's SQL in a template; every "%1" gets the term and its parameters again.
+// Assembles SQL left to right so that parameters stay in the order of their placeholders.
 struct Builder {
   QString sql;
   QVariantList params;
