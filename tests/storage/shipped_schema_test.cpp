@@ -1,4 +1,4 @@
-#include "install_paths.h"
+#include "storage_test_support.h"
 #include "storage/structure_file.h"
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoreApplication>
 #include <QString>
+#include <ostream>
 
 // The source tree's install/ folder: from QUENDA_SOURCE_DIR (set by ctest), else next to the
 // build folder the test binary runs from.
@@ -10,3 +11,6 @@ inline QString installDir() {
     return source + QStringLiteral("/install/");
   return QCoreApplication::applicationDirPath() + QStringLiteral("/../../install/");
 }
+
+// Readable failure messages for texts and text lists.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
