@@ -1,0 +1,15 @@
+-- name: Exams of a test type to plot
+-- param: pTestType=I
+-- The exams in service (not archived, component not removed) of the test type.
+SELECT ex.EXAM_ID AS Rec_No,
+       CASE co.RECORD_TYPE WHEN 'P' THEN 'Pump' WHEN 'V' THEN 'Valve' ELSE '?' END AS "Type",
+       co.Component_Number AS "Component Number",
+       ex.EXAM_CODE AS "Exam",
+       ex.Status AS "Status",
+       ex.LastTest_Date AS "Last Test"
+FROM EXAMS ex
+JOIN COMPONENTS co ON co.COMP_ID = ex.COMP_ID
+WHERE ex.Test_Type = :pTestType
+  AND (ex.Archived IS NULL OR ex.Archived = 0)
+  AND (co.Removed IS NULL OR co.Removed = 0)
+ORDER BY co.Component_Number, ex.SeqNo
