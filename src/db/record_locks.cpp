@@ -47,7 +47,14 @@ qint64 RecordLocks::rowOffset(const QString &table, qint64 rowId) {
 
 RecordLocks::RecordLocks(const QString &folder) {
   const QString file = folder + Connection::lockFileName();
-  fd_ = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const QByteArray name = QFile::encodeName(file);
+  fd_ = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A folder we may only read (e.g. an installed program folder): shared opens still work
+  // with read locks; nothing here can be edited, so no write lock is ever needed.
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) return;  // no lock file to read: work without one
+  }
   if (fd_ < 0)
     throw DbError(ErrorCode::LockFileFailure, QStringLiteral("Cannot open the lock file %1: %2").arg(file, errorText()));
 }
@@ -58,6 +65,10 @@ RecordLocks::~RecordLocks() {
 }
 
 bool RecordLocks::tryLock(qint64 offset, short type) {
+  if (fd_ < 0) {
+    if (type == F_RDLCK) return true;  // a read-only folder without lock file: nobody can write
+    throw DbError(ErrorCode::LockFileFailure, QStringLiteral("The database folder is read-only"));
+  }
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
@@ -65,10 +76,13 @@ bool RecordLocks::tryLock(qint64 offset, short type) {
   lock.l_len = 1;
   if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
   if (errno == EAGAIN || errno == EACCES) return false;
+  if (errno == EBADF)
+    throw DbError(ErrorCode::LockFileFailure, QStringLiteral("The database folder is read-only"));
   throw DbError(ErrorCode::LockFileFailure, QStringLiteral("Cannot lock in the lock file: %1").arg(errorText()));
 }
 
 void RecordLocks::unlock(qint64 offset) {
+  if (fd_ < 0) return;
   struct flock lock {};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;

@@ -21,7 +21,9 @@ class RecordLocks {
 public:
   using Owner = const void *;
 
-  // Opens (creating when missing) the lock file of folder. DbError LockFileFailure on failure.
+  // Opens (creating when missing) the lock file of folder. In a folder we may only read, the
+  // file is opened for reading (or, missing, not at all): shared opens still work, row locks
+  // and exclusive opens give DbError LockFileFailure. Other failures throw LockFileFailure.
   explicit RecordLocks(const QString &folder);
   ~RecordLocks();
   RecordLocks(const RecordLocks &) = delete;
