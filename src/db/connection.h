@@ -50,8 +50,10 @@ public:
   // Opens the folder's database (creating the file in an existing folder when missing) and
   // its lock file; emits afterConnect. A missing folder gives DbError ConnectFailed.
   void connectDatabase();
-  // Closes statements, the database and the lock file (releasing all locks); emits
-  // afterDisconnect. An open transaction is rolled back. Does nothing when not connected.
+  // Closes the database and the lock file (releasing all locks); emits afterDisconnect. An
+  // open transaction is rolled back. Statements still held elsewhere stay valid objects but
+  // must not be stepped; the file closes when the last of them is destroyed. Does nothing
+  // when not connected.
   void disconnectDatabase();
   bool isConnected() const { return db_ != nullptr; }
 

@@ -21,7 +21,7 @@ inline constexpr int ConnectFailed = 6420;       // folder missing, file not a d
 inline constexpr int StorageFailure = 6500;      // disk I/O error, disk full, corrupt or read-only file
 inline constexpr int DatabaseBusy = 6510;        // another process held the database beyond the busy timeout
 inline constexpr int LockFileFailure = 6520;     // the folder's lock file cannot be opened or locked
-inline constexpr int TableNotFound = 7008;       // no such table in the catalog
+inline constexpr int TableNotFound = 7008;       // no such table (catalog, or SQL naming a missing table)
 inline constexpr int IndexTagNotFound = 7009;    // no such index tag on the table
 inline constexpr int FieldNotFound = 7010;       // no such field in the table
 inline constexpr int TableExists = 7011;         // createTable on a name already in use
@@ -31,5 +31,6 @@ inline constexpr int SqlError = 7200;            // SQL text that SQLite refuses
 inline constexpr int ConstraintViolation = 7201; // other constraint failures (NOT NULL, CHECK)
 inline constexpr int ParameterError = 7210;      // a parameter that is missing, unknown or of the wrong type
 inline constexpr int TransactionError = 7300;    // commit/rollback without a transaction, nesting misuse
+inline constexpr int DatasetStateError = 7310;   // an action the dataset's state refuses (closed, not editing, read-only, empty)
 
 } // namespace quenda::db::ErrorCode

@@ -41,6 +41,8 @@ int nativeCode(int rc, const QString &message, const QString &sql) {
     return ErrorCode::IgnorableInUpdateScript;
   if (message.startsWith(QLatin1String("no such ")) && isDropStatement(sql))
     return ErrorCode::IgnorableInUpdateScript;
+  if (message.startsWith(QLatin1String("no such table")))
+    return ErrorCode::TableNotFound;
   return ErrorCode::SqlError;
 }
 

@@ -97,6 +97,7 @@ TEST_F(ConnectionTest, ScriptsBindNamedParametersAndMapIgnorableFailures) {
       {"ALTER TABLE NAMES ADD COLUMN NAME TEXT", ErrorCode::IgnorableInUpdateScript},
       {"DROP TABLE NOSUCH", ErrorCode::IgnorableInUpdateScript},
       {"SELECT NOSUCH FROM NAMES", ErrorCode::SqlError},
+      {"SELECT * FROM NOSUCH", ErrorCode::TableNotFound},
       {"SELEKT 1", ErrorCode::SqlError},
       {"INSERT INTO NAMES (NAME) VALUES (:missing)", ErrorCode::ParameterError},
   };
