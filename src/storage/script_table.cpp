@@ -77,6 +77,7 @@ int buildScriptTable(const QString &sourceFolder, const QString &folder) {
     scripts.append(parseScriptSource(fileName, QString::fromUtf8(file.readAll())));
   }
 
+  QDir().mkpath(folder);
   db::Connection home;
   home.setPath(IncludeBackslash(folder));
   home.connectDatabase();

@@ -35,8 +35,8 @@ struct ScriptSource {
 // statement, an id or name too long for the table, or a malformed parameter line.
 ScriptSource parseScriptSource(const QString &fileName, const QString &text);
 
-// Replaces the script table in folder's database by the scripts of sourceFolder/*.sql, in one
-// transaction. Returns the number of scripts.
+// Replaces the script table in folder's database (creating the folder when missing) by the
+// scripts of sourceFolder/*.sql, in one transaction. Returns the number of scripts.
 int buildScriptTable(const QString &sourceFolder, const QString &folder);
 
 struct StoredScript {

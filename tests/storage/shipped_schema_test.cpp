@@ -1,3 +1,4 @@
+#include "base/ini_file.h"
 #include "storage_test_support.h"
 #include "storage/structure_file.h"
 #include <gtest/gtest.h>
@@ -88,4 +89,17 @@ TEST(ShippedSchema, PlantAndSessionDatabases) {
 
   const StructureFile session = StructureFile::load(installDir() + "QuendaSession.ads");
   EXPECT_TRUE(session.tables.isEmpty());
+}
+
+TEST(ShippedSchema, InstallationSettings) {
+  // A new data folder starts with no structure revision applied; its new databases are
+  // created at the current revision 1 and need no update script.
+  const quenda::IniFile db = quenda::IniFile::load(installDir() + "CoreData/DB.ini");
+  EXPECT_EQ(db.value("Update", "Structure"), "0");
+  EXPECT_EQ(db.value("Update", "Reports"), "0");
+  EXPECT_EQ(db.value("System", "DBVersion"), "1");
+
+  const quenda::IniFile ini = quenda::IniFile::load(installDir() + "Quenda.ini");
+  EXPECT_EQ(ini.value("Database", "PlantCode"), "~");
+  EXPECT_EQ(ini.value("Database", "PlantUnit"), "1");
 }

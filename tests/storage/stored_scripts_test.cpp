@@ -1,10 +1,13 @@
 #include "db/catalog.h"
 #include "db/connection.h"
+#include "db/transaction.h"
 #include "storage/script_table.h"
 #include "storage/storage_error.h"
 #include "storage/structure_check.h"
 #include "storage_test_support.h"
 #include "support/temp_dir.h"
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quenda;
@@ -16,14 +19,26 @@ namespace {
 // A plant/unit database with a small plan, and the program folder's script table.
 class StoredScripts : public ::testing::Test {
 protected:
+  // The empty plant database and the script table are built once; each test works on a copy.
+  static void SetUpTestSuite() {
+    templates_ = new TestDir;
+    ASSERT_EQ(buildScriptTable(installDir() + "sql", templates_->path() + "home"), 11);
+    ASSERT_TRUE(VerifyStructure(templates_->path() + "plant", installDir() + "QuendaPlant.ads", true, "Local"));
+  }
+  static void TearDownTestSuite() {
+    delete templates_;
+    templates_ = nullptr;
+  }
+
   void SetUp() override {
-    ASSERT_EQ(buildScriptTable(installDir() + "sql", home_.path()), 11);
-    ASSERT_TRUE(VerifyStructure(plantDir_.path(), installDir() + "QuendaPlant.ads", true, "Local"));
-    home.setPath(home_.path());
+    const QString file = db::Connection::databaseFileName();
+    ASSERT_TRUE(QFile::copy(templates_->path() + "plant/" + file, plantDir_.file(file)));
+    home.setPath(templates_->path() + "home/");
     home.connectDatabase();
     plant.setPath(plantDir_.path());
     plant.connectDatabase();
 
+    db::Transaction seeding(plant); // one write to disk instead of one per row
     component("C1", "P", "P-101", 0);
     component("C2", "V", "V-201", 0);
     component("C3", "P", "P-999", 1); // removed from service
@@ -45,6 +60,7 @@ protected:
     step("S1", "3", 3, QVariant());
     step("S1", "4", 4, "E2");
     step("S2", "1", 1, "E2");
+    seeding.commit();
   }
 
   void insert(const QString &table, const QVariantMap &values) {
@@ -111,7 +127,7 @@ protected:
     return out;
   }
 
-  TestDir home_;
+  static inline TestDir *templates_ = nullptr;
   TestDir plantDir_;
   db::Connection home;
   db::Connection plant;
