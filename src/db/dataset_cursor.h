@@ -1,0 +1,45 @@
+#pragma once
+#include <QVariant>
+#include <QVector>
+#include <QtGlobal>
+
+namespace quenda::db {
+
+// One row as read from storage: its stable identity and its column values in stored form
+// (null, qint64, double, QString or QByteArray); fields decode them only when read.
+struct Row {
+  qint64 id = 0;
+  QVector<QVariant> values;
+};
+
+// Where a dataset is in its rows. Tables page through an index, queries walk the rows they
+// hold; the dataset's state machine, events and fields sit above this and do not care which.
+class DatasetCursor {
+public:
+  virtual ~DatasetCursor() = default;
+
+  // Each returns false when there is no row to go to; the position is then unchanged
+  // (first/last: the cursor is empty).
+  virtual bool first() = 0;
+  virtual bool last() = 0;
+  virtual bool next() = 0;
+  virtual bool prior() = 0;
+  // Positions on the row with this identity when it is one of the cursor's rows.
+  virtual bool gotoId(qint64 id) = 0;
+  // Whether the row with this identity is one of the cursor's rows (without moving).
+  virtual bool contains(qint64 id) = 0;
+  // Forgets what was read; positions on the row with the identity of `near`, or on the row
+  // that now follows its place, or on the last row. False when no row is left.
+  virtual bool resync(const Row &near) = 0;
+
+  // The current row; null when the cursor has no rows.
+  virtual const Row *current() const = 0;
+  // Replaces the current row's values after a re-read.
+  virtual void replaceCurrent(const Row &row) = 0;
+
+  virtual int count() = 0;
+  // 1-based position of the current row.
+  virtual int position() = 0;
+};
+
+} // namespace quenda::db

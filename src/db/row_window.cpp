@@ -1,0 +1,140 @@
+#include "db/row_window.h"
+#include <algorithm>
+
+namespace quenda::db {
+
+RowWindow::RowWindow(std::unique_ptr<TableRowSource> source) : source_(std::move(source)) {
+  if (source_->sortsView()) firstPage_ = kMaxPage;
+}
+
+void RowWindow::resetWalk() {
+  streak_ = 0;
+  lastForward_ = true;
+}
+
+int RowWindow::pageSize(bool forward) {
+  streak_ = forward == lastForward_ ? std::min(streak_ + 1, 16) : 0;
+  lastForward_ = forward;
+  return std::min(firstPage_ << std::min(streak_, 5), kMaxPage);
+}
+
+bool RowWindow::first() {
+  resetWalk();
+  std::vector<Row> rows = source_->edge(false, firstPage_);
+  atStart_ = true;
+  atEnd_ = int(rows.size()) < firstPage_;
+  rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  current_ = rows_.empty() ? -1 : 0;
+  return current_ >= 0;
+}
+
+bool RowWindow::last() {
+  resetWalk();
+  lastForward_ = false;
+  std::vector<Row> rows = source_->edge(true, firstPage_);
+  atEnd_ = true;
+  atStart_ = int(rows.size()) < firstPage_;
+  rows_.assign(std::make_move_iterator(rows.rbegin()), std::make_move_iterator(rows.rend()));
+  current_ = int(rows_.size()) - 1;
+  return current_ >= 0;
+}
+
+bool RowWindow::next() {
+  if (current_ < 0) return false;
+  if (current_ + 1 < int(rows_.size())) {
+    ++current_;
+    return true;
+  }
+  if (atEnd_) return false;
+  const int limit = pageSize(true);
+  std::vector<Row> rows = source_->beyond(rows_.back(), true, limit);
+  atEnd_ = int(rows.size()) < limit;
+  if (rows.empty()) return false;
+  for (Row &row : rows) rows_.push_back(std::move(row));
+  ++current_;
+  while (current_ > kMaxPage) {
+    rows_.pop_front();
+    --current_;
+    atStart_ = false;
+  }
+  return true;
+}
+
+bool RowWindow::prior() {
+  if (current_ < 0) return false;
+  if (current_ > 0) {
+    --current_;
+    return true;
+  }
+  if (atStart_) return false;
+  const int limit = pageSize(false);
+  std::vector<Row> rows = source_->beyond(rows_.front(), false, limit);
+  atStart_ = int(rows.size()) < limit;
+  if (rows.empty()) return false;
+  for (Row &row : rows) rows_.push_front(std::move(row));
+  current_ = int(rows.size()) - 1;
+  while (int(rows_.size()) - 1 - current_ > kMaxPage) {
+    rows_.pop_back();
+    atEnd_ = false;
+  }
+  return true;
+}
+
+bool RowWindow::gotoId(qint64 id) {
+  for (int i = 0; i < int(rows_.size()); ++i) {
+    if (rows_[size_t(i)].id == id) {
+      current_ = i;
+      return true;
+    }
+  }
+  std::optional<Row> row = source_->byId(id, true);
+  if (!row) return false;
+  resetWalk();
+  rows_.clear();
+  rows_.push_back(std::move(*row));
+  current_ = 0;
+  atStart_ = atEnd_ = false;
+  return true;
+}
+
+bool RowWindow::contains(qint64 id) {
+  return source_->byId(id, true).has_value();
+}
+
+bool RowWindow::resync(const Row &near) {
+  count_.reset();
+  rows_.clear();
+  current_ = -1;
+  if (gotoId(near.id)) return true;
+  if (!near.values.isEmpty()) {
+    std::vector<Row> rows = source_->beyond(near, true, firstPage_);
+    if (!rows.empty()) {
+      atStart_ = false;
+      atEnd_ = int(rows.size()) < firstPage_;
+      rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+      current_ = 0;
+      return true;
+    }
+  }
+  return last();
+}
+
+const Row *RowWindow::current() const {
+  return current_ < 0 ? nullptr : &rows_[size_t(current_)];
+}
+
+void RowWindow::replaceCurrent(const Row &row) {
+  if (current_ >= 0) rows_[size_t(current_)] = row;
+}
+
+int RowWindow::count() {
+  if (!count_) count_ = source_->count();
+  return *count_;
+}
+
+int RowWindow::position() {
+  const Row *row = current();
+  return row ? source_->countBefore(*row) + 1 : 0;
+}
+
+} // namespace quenda::db

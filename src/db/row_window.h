@@ -1,0 +1,51 @@
+#pragma once
+#include "db/dataset_cursor.h"
+#include "db/table_row_source.h"
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace quenda::db {
+
+// A table's cursor: a small window of rows around the current one, read page by page from a
+// TableRowSource. The first page is small (opening shows the first rows at once); pages
+// grow while the walk keeps its direction, up to a bound, and rows far behind the walk are
+// dropped, so memory stays flat however long the table is. When SQLite must sort the view
+// anyway, every page costs the same pass, so pages start at the bound.
+class RowWindow : public DatasetCursor {
+public:
+  static constexpr int kFirstPage = 48;
+  static constexpr int kMaxPage = 1024;
+
+  explicit RowWindow(std::unique_ptr<TableRowSource> source);
+
+  bool first() override;
+  bool last() override;
+  bool next() override;
+  bool prior() override;
+  bool gotoId(qint64 id) override;
+  bool contains(qint64 id) override;
+  bool resync(const Row &near) override;
+  const Row *current() const override;
+  void replaceCurrent(const Row &row) override;
+  int count() override;
+  int position() override;
+
+  TableRowSource &source() { return *source_; }
+
+private:
+  int pageSize(bool forward);
+  void resetWalk();
+
+  std::unique_ptr<TableRowSource> source_;
+  std::deque<Row> rows_;
+  int current_ = -1;
+  bool atStart_ = false;  // no row before rows_.front()
+  bool atEnd_ = false;    // no row after rows_.back()
+  int firstPage_ = kFirstPage;
+  int streak_ = 0;
+  bool lastForward_ = true;
+  std::optional<int> count_;
+};
+
+} // namespace quenda::db

@@ -1,0 +1,386 @@
+#include "db/table.h"
+#include "db/catalog.h"
+#include "db/connection.h"
+#include "db/data_source.h"
+#include "db/db_error.h"
+#include "db/deleted_rows.h"
+#include "db/error_codes.h"
+#include "db/record_locks.h"
+#include "db/row_window.h"
+#include "db/value_codec.h"
+
+namespace quenda::db {
+namespace {
+
+expr::SqlFragment allOf(const QList<expr::SqlFragment> &parts) {
+  expr::SqlFragment result;
+  QStringList sql;
+  for (const expr::SqlFragment &part : parts) {
+    if (part.sql.trimmed().isEmpty()) continue;
+    sql << QLatin1Char('(') + part.sql + QLatin1Char(')');
+    result.params += part.params;
+  }
+  result.sql = sql.join(QStringLiteral(" AND "));
+  return result;
+}
+
+QStringList splitNames(const QString &names) {
+  QStringList result;
+  for (const QString &name : names.split(QLatin1Char(';')))
+    if (!name.trimmed().isEmpty()) result << name.trimmed();
+  return result;
+}
+
+bool isEmptyValue(const QVariant &value) {
+  return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+}
+
+} // namespace
+
+Table::Table(Connection &connection, const QString &tableName, QObject *parent)
+    : Dataset(parent), connection_(connection), tableName_(tableBaseName(tableName)) {
+  connect(&connection_, &Connection::afterDisconnect, this, &Table::connectionClosed);
+}
+
+Table::~Table() {
+  shutdown();
+}
+
+void Table::requireClosed(const char *what) const {
+  if (isActive())
+    stateError(QStringLiteral("Cannot change %1 of the open table %2").arg(QLatin1String(what), tableName_));
+}
+
+void Table::setTableName(const QString &name) {
+  requireClosed("the name");
+  tableName_ = tableBaseName(name);
+}
+
+void Table::setExclusive(bool exclusive) {
+  requireClosed("the exclusive mode");
+  exclusive_ = exclusive;
+}
+
+void Table::changeView(const std::function<void()> &undo, bool keepCurrent) {
+  if (!isActive()) return;
+  try {
+    rebuild(keepCurrent);
+  } catch (...) {
+    undo();
+    throw;
+  }
+}
+
+void Table::setIndexName(const QString &tag) {
+  if (tag.compare(indexName_, Qt::CaseInsensitive) == 0) return;
+  const QString old = std::exchange(indexName_, tag);
+  changeView([&] { indexName_ = old; }, true);
+}
+
+void Table::setFilter(const QString &text) {
+  if (text == filter_) return;
+  const QString old = std::exchange(filter_, text);
+  if (filtered_) changeView([&] { filter_ = old; }, false);
+}
+
+void Table::setFiltered(bool filtered) {
+  if (filtered == filtered_) return;
+  filtered_ = filtered;
+  if (!filter_.trimmed().isEmpty()) changeView([&] { filtered_ = !filtered; }, false);
+}
+
+void Table::setRange(const QVariantList &values) {
+  const auto old = std::exchange(range_, values);
+  changeView([&] { range_ = old; }, false);
+}
+
+void Table::cancelRange() {
+  if (!range_) return;
+  const auto old = std::exchange(range_, std::nullopt);
+  changeView([&] { range_ = old; }, true);
+}
+
+void Table::setMasterSource(DataSource *source) {
+  if (master_ == source) return;
+  if (master_) disconnect(master_, nullptr, this, nullptr);
+  master_ = source;
+  if (master_) {
+    connect(master_, &DataSource::dataChanged, this, &Table::masterChanged);
+    connect(master_, &DataSource::stateChanged, this, &Table::masterChanged);
+    connect(master_, &DataSource::fieldChanged, this, &Table::masterChanged);
+  }
+  if (isActive()) rebuild(false);
+}
+
+void Table::setMasterFields(const QString &fields) {
+  if (fields == masterFields_) return;
+  const QString old = std::exchange(masterFields_, fields);
+  changeView([&] { masterFields_ = old; }, false);
+}
+
+QVariantList Table::masterValues() const {
+  Dataset *master = master_ ? master_->dataset() : nullptr;
+  if (!master || !master->isActive() || (master->isEmpty() && !master->isEditing())) return {};
+  QVariantList values;
+  for (const QString &name : splitNames(masterFields_)) values << master->fieldByName(name).value();
+  return values;
+}
+
+void Table::masterChanged() {
+  if (!isActive() || masterFields_.isEmpty()) return;
+  if (masterValues() == appliedMasterValues_) return;
+  rebuild(false);
+}
+
+void Table::connectionClosed() {
+  // The database and its lock file are gone: the table can only close. Handlers that still
+  // try to read or write fail, and nothing can be saved any more, so their errors end here.
+  tableOpen_ = false;
+  if (!isActive()) return;
+  try {
+    close();
+  } catch (...) {
+    shutdown();
+  }
+}
+
+QList<Table::KeyTerm> Table::keyTerms() {
+  QList<KeyTerm> terms;
+  if (indexName_.isEmpty()) return terms;
+  Catalog &catalog = connection_.catalog();
+  const std::optional<IndexDef> index = catalog.index(tableName_, indexName_);
+  if (!index)
+    throw DbError(ErrorCode::IndexTagNotFound,
+                  QStringLiteral("Index tag %1 not found in table %2").arg(indexName_, tableName_));
+  for (expr::KeyPart part : expr::indexKeyToSql(index->expression, catalog.columnResolver(tableName_))) {
+    part.descending = part.descending != index->descending;
+    KeyTerm term{part, nullptr};
+    for (int i = 0; i < fieldCount(); ++i) {
+      Field &candidate = field(i);
+      if (candidate.kind() == FieldKind::Data &&
+          quoteIdentifier(candidate.name()).compare(part.sql, Qt::CaseInsensitive) == 0)
+        term.field = &candidate;
+    }
+    terms << term;
+  }
+  return terms;
+}
+
+expr::SqlFragment Table::prefixCondition(const QList<KeyTerm> &terms, const QVariantList &values) const {
+  if (values.size() > terms.size())
+    stateError(QStringLiteral("The index %1 of table %2 has %3 key parts, not %4")
+                   .arg(indexName_.isEmpty() ? QStringLiteral("(none)") : indexName_, tableName_)
+                   .arg(terms.size()).arg(values.size()));
+  expr::SqlFragment condition;
+  QStringList parts;
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant value = encodeForType(terms[i].part.type, values[i]);
+    if (isEmptyValue(value)) {
+      parts << terms[i].part.sql + QStringLiteral(" IS NULL");
+    } else {
+      parts << terms[i].part.sql + QStringLiteral(" = ?");
+      condition.params << value;
+    }
+  }
+  condition.sql = parts.join(QStringLiteral(" AND "));
+  return condition;
+}
+
+std::unique_ptr<DatasetCursor> Table::openCursor() {
+  if (!connection_.isConnected())
+    throw DbError(ErrorCode::NotConnected,
+                  QStringLiteral("Table %1: the database is not connected").arg(tableName_));
+  Catalog &catalog = connection_.catalog();
+  if (tableName_.isEmpty() || !catalog.tableExists(tableName_))
+    throw DbError(ErrorCode::TableNotFound, QStringLiteral("Table %1 not found").arg(tableName_));
+  if (!tableOpen_) {
+    connection_.locks().openTable(tableName_, exclusive_, this);
+    tableOpen_ = true;
+  }
+  setDataFields(catalog.fields(tableName_));
+
+  QStringList columns;
+  for (int i = 0; i < fieldCount(); ++i)
+    if (field(i).kind() == FieldKind::Data) columns << quoteIdentifier(field(i).name());
+  QList<KeyTerm> terms = keyTerms();
+  QList<OrderTerm> order;
+  for (const KeyTerm &term : terms) {
+    OrderTerm item{term.part.sql, term.part.descending, term.field ? term.field->slot() : int(columns.size())};
+    if (!term.field) columns << term.part.sql;
+    order << item;
+  }
+
+  const expr::ColumnResolver resolver = catalog.columnResolver(tableName_);
+  QList<expr::SqlFragment> view;
+  if (!indexName_.isEmpty()) view << expr::filterToSql(catalog.index(tableName_, indexName_)->condition, resolver);
+  if (filtered_) view << expr::filterToSql(filter_, resolver);
+  if (master_ && !masterFields_.isEmpty()) {
+    appliedMasterValues_ = masterValues();
+    view << (appliedMasterValues_.isEmpty() ? expr::SqlFragment{QStringLiteral("0"), {}}
+                                            : prefixCondition(terms, appliedMasterValues_));
+  } else if (range_) {
+    view << prefixCondition(terms, *range_);
+  }
+
+  auto window = std::make_unique<RowWindow>(
+      std::make_unique<TableRowSource>(connection_, tableName_, columns, order, allOf(view)));
+  window_ = window.get();
+  terms_ = terms;
+  return window;
+}
+
+void Table::closeCursor() {
+  window_ = nullptr;
+  terms_.clear();
+  if (tableOpen_ && connection_.isConnected()) connection_.locks().releaseAll(this);
+  tableOpen_ = false;
+}
+
+TableRowSource &Table::source() const {
+  return window_->source();
+}
+
+bool Table::findKey(const QVariantList &values) {
+  requireBrowse("search a key");
+  if (terms_.isEmpty()) stateError(QStringLiteral("Table %1 has no index chosen for a key search").arg(tableName_));
+  const std::optional<Row> row = source().firstWhere(prefixCondition(terms_, values));
+  return row && gotoRow(row->id);
+}
+
+std::optional<Bookmark> Table::findDeletedKey(const QVariantList &values) {
+  requireActive("search a deleted key");
+  if (indexName_.isEmpty()) stateError(QStringLiteral("Table %1 has no index chosen for a key search").arg(tableName_));
+  const std::optional<qint64> id = connection_.deletedRows().findDeleted(tableName_, indexName_, values);
+  if (!id) return std::nullopt;
+  return Bookmark{*id};
+}
+
+void Table::recall(const Bookmark &deleted) {
+  requireBrowse("recall a record");
+  if (isReadOnly()) stateError(QStringLiteral("Cannot modify a read-only dataset"));
+  connection_.deletedRows().recall(tableName_, deleted.rowId);
+  refresh();
+  gotoRow(deleted.rowId);
+}
+
+Row Table::beginEdit(const Row &row) {
+  RecordLocks &locks = connection_.locks();
+  locks.lockRow(tableName_, row.id, this);
+  std::optional<Row> fresh = source().byId(row.id, false);
+  if (!fresh) {
+    locks.unlockRow(tableName_, row.id, this);
+    throw DbError(ErrorCode::RecordNotFound,
+                  QStringLiteral("The record of table %1 was deleted by another user").arg(tableName_));
+  }
+  return std::move(*fresh);
+}
+
+void Table::endEdit(qint64 rowId) {
+  if (tableOpen_ && connection_.isConnected()) connection_.locks().unlockRow(tableName_, rowId, this);
+}
+
+qint64 Table::writeRecord(bool isNew, qint64 rowId, const QVector<QVariant> &values,
+                          const QBitArray &changed) {
+  // Every value is checked before anything is written: a refusal leaves the row untouched.
+  QStringList columns;
+  QVariantList params;
+  for (int i = 0; i < values.size(); ++i) {
+    if (isNew ? values[i].isNull() : !changed.testBit(i)) continue;
+    const Field &target = field(i);
+    columns << quoteIdentifier(target.name());
+    params << encodeValue(target.def(), values[i], tableName_);
+  }
+  const QString table = quoteIdentifier(tableName_);
+  if (isNew) {
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(table, columns.join(QStringLiteral(", ")),
+                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    connection_.exec(sql, params, QStringLiteral("insert into table ") + tableName_);
+    return connection_.lastInsertRowId();
+  }
+  if (columns.isEmpty()) return rowId;
+  for (QString &column : columns) column += QStringLiteral(" = ?");
+  params << rowId;
+  const int written = connection_.exec(
+      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+          .arg(table, columns.join(QStringLiteral(", ")), quoteIdentifier(QString::fromLatin1(kRowIdColumn))),
+      params, QStringLiteral("update of table ") + tableName_);
+  if (written == 0)
+    throw DbError(ErrorCode::RecordNotFound,
+                  QStringLiteral("The record of table %1 was deleted by another user").arg(tableName_));
+  return rowId;
+}
+
+void Table::removeRow(const Row &row) {
+  RecordLocks &locks = connection_.locks();
+  const bool held = locks.holdsRow(tableName_, row.id, this);
+  locks.lockRow(tableName_, row.id, this);
+  try {
+    connection_.deletedRows().remove(tableName_, row.id);
+  } catch (...) {
+    if (!held) locks.unlockRow(tableName_, row.id, this);
+    throw;
+  }
+  locks.unlockRow(tableName_, row.id, this);
+}
+
+Row Table::rowAfterPost(qint64 rowId) const {
+  std::optional<Row> row = source().byId(rowId, false);
+  return row ? std::move(*row) : Row{rowId, {}};
+}
+
+qint64 Table::findRow(const Field &target, const QVariant &value, LocateOptions options) {
+  const QString column = quoteIdentifier(target.name());
+  expr::SqlFragment condition;
+  const QVariant stored = encodeForType(valueType(target.type()), value);
+  if (isEmptyValue(stored)) {
+    condition.sql = column + QStringLiteral(" IS NULL");
+  } else {
+    QString left = column;
+    QString right = QStringLiteral("?");
+    if (options.testFlag(LocateOption::PartialKey)) {
+      left = QStringLiteral("substr(%1, 1, ?)").arg(column);
+      condition.params << stored.toString().size();
+    }
+    if (options.testFlag(LocateOption::CaseInsensitive)) {
+      left = QStringLiteral("upper(%1)").arg(left);
+      right = QStringLiteral("upper(?)");
+    }
+    condition.sql = left + QStringLiteral(" = ") + right;
+    condition.params << stored;
+  }
+  const std::optional<Row> row = source().firstWhere(condition);
+  return row ? row->id : 0;
+}
+
+QVariant Table::lookupValue(const QList<Field *> &keys, const QVariantList &values, const Field &result) {
+  if (result.kind() != FieldKind::Data)
+    stateError(QStringLiteral("Cannot look up the calculated field %1").arg(result.name()));
+  expr::SqlFragment condition;
+  QStringList parts;
+  for (int i = 0; i < keys.size(); ++i) {
+    const QString column = quoteIdentifier(keys[i]->name());
+    const QVariant stored = encodeForType(valueType(keys[i]->type()), values[i]);
+    if (isEmptyValue(stored)) {
+      parts << column + QStringLiteral(" IS NULL");
+    } else {
+      parts << column + QStringLiteral(" = ?");
+      condition.params << stored;
+    }
+  }
+  condition.sql = parts.join(QStringLiteral(" AND "));
+  const std::optional<Row> row = source().firstWhere(condition);
+  return row ? storedToValue(result, row->values.at(result.slot())) : QVariant();
+}
+
+void Table::initNewRecord() {
+  // A detail's new row belongs to the master's current row.
+  if (!master_ || masterFields_.isEmpty()) return;
+  for (int i = 0; i < appliedMasterValues_.size() && i < terms_.size(); ++i)
+    if (terms_[i].field && !appliedMasterValues_[i].isNull())
+      terms_[i].field->setValue(appliedMasterValues_[i]);
+}
+
+} // namespace quenda::db
