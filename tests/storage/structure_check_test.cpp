@@ -1,6 +1,7 @@
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/error_codes.h"
 #include "db/record_locks.h"
 #include "storage_test_support.h"
 #include "storage/storage_error.h"
@@ -241,4 +242,27 @@ TEST(TableFiles, ListCopyAndDelete) {
   }
   EXPECT_THROW(CopyTableFiles("REV", b, a), StorageError);
   holder.connection.locks().releaseAll(&owner);
+}
+
+TEST(VerifyStructure, ExclusiveUseOnlyForARepair) {
+  TestDir dir;
+  const QString v1 = writeStructure(dir, "v1.ads", kNameTable);
+  verify(dir.path(), v1, true);
+  Database other(dir.path()); // another user with the table open
+  const int owner = 0;
+  other.connection.locks().openTable("NAMES", false, &owner);
+
+  // A table that matches needs nobody to leave it.
+  EXPECT_TRUE(verify(dir.path(), v1, true).result);
+
+  const QString v2 = writeStructure(
+      dir, "v2.ads", table("NAMES.ADT", {"ID|INTEGER|4|0;", "NAME|CHARACTER|50|0;"}, {"BYID|ID||[UNIQUE]"}));
+  try {
+    verify(dir.path(), v2, true);
+    ADD_FAILURE() << "repaired a table in use";
+  } catch (const db::DbError &e) {
+    EXPECT_EQ(e.code(), db::ErrorCode::TableInUse);
+  }
+  EXPECT_EQ(other.fieldSpecs("NAMES").at(1), "NAME|CHARACTER|40|0;");
+  other.connection.locks().releaseAll(&owner);
 }
