@@ -1,5 +1,6 @@
 #include "db/catalog.h"
 #include "db/connection.h"
+#include "db/query.h"
 #include "db/transaction.h"
 #include "storage/script_table.h"
 #include "storage/storage_error.h"
@@ -96,12 +97,15 @@ protected:
     EXPECT_TRUE(loaded.has_value()) << id;
     return loaded.value_or(StoredScript{});
   }
-  // Runs a script the way the data module does: every declared parameter bound by its type.
-  void run(const StoredScript &s, const QVariantMap &values) {
-    QVariantMap bound;
+  // Runs a script the way the data module does: a query with the script's declared
+  // parameters, each given its value.
+  void run(const StoredScript &s, const QVariantMap &values, db::Connection *on = nullptr) {
+    db::Query query(on ? *on : plant);
+    query.setSql(s.sql);
+    query.declareParams(s.params);
     for (const db::ParamDecl &p : s.params)
-      bound.insert(p.name, db::convertParam(p, values.value(p.name)));
-    plant.execScript(s.sql, bound);
+      query.setParam(p.name, values.value(p.name));
+    query.execSql();
   }
   // The first column (Rec_No) of a selector script's rows, in order.
   QStringList keys(const char *id, const QVariantMap &values = {}) {
@@ -240,7 +244,7 @@ TEST_F(StoredScripts, RevisionScriptsFillEmptyFlags) {
   opsDb.setPath(ops.path());
   opsDb.connectDatabase();
   opsDb.exec("INSERT INTO QUENDAPS (USERNAME) VALUES ('ANN')");
-  opsDb.execScript(script("dbCommonUD1").sql);
+  run(script("dbCommonUD1"), {}, &opsDb);
   db::Statement admin = opsDb.prepare("SELECT ADMIN FROM QUENDAPS");
   ASSERT_TRUE(admin.step());
   EXPECT_EQ(admin.value(0), QVariant(0));
