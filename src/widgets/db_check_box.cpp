@@ -1,0 +1,68 @@
+#include "widgets/db_check_box.h"
+#include "db/field.h"
+
+namespace quenda::widgets {
+
+namespace {
+
+bool matchesAny(const QString &value, const QString &alternatives) {
+  const QString trimmed = value.trimmed();
+  for (const QString &alternative : alternatives.split(QLatin1Char(';')))
+    if (trimmed.compare(alternative.trimmed(), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+QString firstAlternative(const QString &alternatives) {
+  return alternatives.section(QLatin1Char(';'), 0, 0).trimmed();
+}
+
+} // namespace
+
+DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent) {
+  connect(&link_, &FieldLink::dataChanged, this, &DbCheckBox::showField);
+  connect(&link_, &FieldLink::stateChanged, this, &DbCheckBox::updateEditable);
+  showField();
+  updateEditable();
+}
+
+void DbCheckBox::setFieldReadOnly(bool readOnly) {
+  fieldReadOnly_ = readOnly;
+  updateEditable();
+}
+
+void DbCheckBox::showField() {
+  db::Field *f = link_.field();
+  bool checked = false;
+  if (f && !f->isNull()) {
+    if (f->type() == db::FieldType::Logical)
+      checked = f->asBoolean();
+    else
+      checked = matchesAny(f->asString(), valueChecked_);
+  }
+  setChecked(checked);
+}
+
+void DbCheckBox::updateEditable() {
+  // A disabled-looking box would hide its value; it just refuses clicks instead.
+  setAttribute(Qt::WA_TransparentForMouseEvents, fieldReadOnly_ || !link_.canModify());
+  setFocusPolicy(fieldReadOnly_ || !link_.canModify() ? Qt::NoFocus : Qt::StrongFocus);
+}
+
+void DbCheckBox::nextCheckState() {
+  if (fieldReadOnly_ || !link_.canModify())
+    return;
+  const bool wanted = !isChecked();
+  FieldLink::guarded([&] {
+    db::Field *f = link_.field();
+    if (!f || !link_.edit())
+      return;
+    if (f->type() == db::FieldType::Logical)
+      f->setAsBoolean(wanted);
+    else
+      f->setAsString(firstAlternative(wanted ? valueChecked_ : valueUnchecked_));
+  });
+  showField();
+}
+
+} // namespace quenda::widgets

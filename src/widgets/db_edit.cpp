@@ -1,0 +1,114 @@
+#include "widgets/db_edit.h"
+#include "db/dataset.h"
+#include "db/db_error.h"
+#include "db/field.h"
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace quenda::widgets {
+
+namespace {
+
+// Turns whatever is typed or pasted into upper case as it arrives.
+class UpperCaseValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString &input, int &) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+bool isTextField(const db::Field &field) {
+  return field.type() == db::FieldType::Character || field.type() == db::FieldType::VarChar;
+}
+
+} // namespace
+
+bool keyChangesText(QKeyEvent *event) {
+  if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
+      event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+      event->matches(QKeySequence::DeleteEndOfWord) ||
+      event->matches(QKeySequence::DeleteStartOfWord))
+    return true;
+  if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+    return true;
+  const QString text = event->text();
+  return !text.isEmpty() && text.at(0).isPrint() &&
+         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent) {
+  connect(&link_, &FieldLink::dataChanged, this, &DbEdit::showField);
+  connect(&link_, &FieldLink::stateChanged, this, &DbEdit::updateEditable);
+  connect(&link_, &FieldLink::updateData, this, [this] {
+    // A refused value stops the post: the user has been told and keeps the typed text.
+    if (!commit())
+      throw db::Abort();
+  });
+  connect(this, &QLineEdit::textEdited, this, [this] { pending_ = true; });
+  connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
+  showField();
+  updateEditable();
+}
+
+void DbEdit::setUpperCase(bool upper) {
+  upperCase_ = upper;
+  setValidator(upper ? new UpperCaseValidator(this) : nullptr);
+}
+
+void DbEdit::setFieldReadOnly(bool readOnly) {
+  fieldReadOnly_ = readOnly;
+  updateEditable();
+}
+
+void DbEdit::showField() {
+  if (showing_)
+    return;
+  db::Field *f = link_.field();
+  setMaxLength(f && isTextField(*f) && f->size() > 0 ? f->size() : 32767);
+  setText(f ? f->displayText() : QString());
+  setCursorPosition(0);
+  pending_ = false;
+}
+
+void DbEdit::updateEditable() {
+  setReadOnly(fieldReadOnly_ || !link_.canModify());
+}
+
+bool DbEdit::commit() {
+  if (!pending_)
+    return true;
+  db::Field *f = link_.field();
+  if (!f || !link_.isEditing()) {
+    pending_ = false;
+    return true;
+  }
+  const QString typed = text();
+  showing_ = true;  // the field announces its new value; the entry already shows it
+  const bool ok = FieldLink::guarded([&] { f->setAsString(typed); });
+  showing_ = false;
+  if (ok) {
+    pending_ = false;
+    showField();  // the stored form (trimmed, formatted)
+  }
+  return ok;
+}
+
+void DbEdit::keyPressEvent(QKeyEvent *event) {
+  if (!isReadOnly() && keyChangesText(event) && !link_.isEditing()) {
+    // The edit re-reads the record after locking it, so the key applies to the fresh text.
+    if (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()) {
+      event->accept();
+      return;
+    }
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void DbEdit::focusOutEvent(QFocusEvent *event) {
+  QLineEdit::focusOutEvent(event);
+  commit();
+}
+
+} // namespace quenda::widgets

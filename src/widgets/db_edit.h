@@ -1,0 +1,50 @@
+#pragma once
+#include "widgets/field_link.h"
+#include <QLineEdit>
+
+namespace quenda::widgets {
+
+// A one-line entry bound to a field. Text fields limit the entry to their width, so typing
+// past it is impossible. The first keystroke starts editing the record (when the data source
+// edits automatically); the text is written into the field when the entry is left, on Enter
+// and before the record is posted. A value the field refuses is reported and the entry keeps
+// the focus with the text as typed.
+class DbEdit : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit DbEdit(QWidget *parent = nullptr);
+
+  FieldLink &link() { return link_; }
+  void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
+  void setFieldName(const QString &name) { link_.setFieldName(name); }
+
+  // Everything typed shows and is stored in upper case.
+  void setUpperCase(bool upper);
+  bool upperCase() const { return upperCase_; }
+  // Never editable, whatever the dataset's state.
+  void setFieldReadOnly(bool readOnly);
+  bool fieldReadOnly() const { return fieldReadOnly_; }
+
+  // Writes pending typed text into the field; false when the field refused it.
+  bool commit();
+  bool hasPendingText() const { return pending_; }
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
+
+private:
+  void showField();
+  void updateEditable();
+
+  FieldLink link_;
+  bool upperCase_ = false;
+  bool fieldReadOnly_ = false;
+  bool pending_ = false;
+  bool showing_ = false;
+};
+
+// Whether a key press would change the text of an entry (so editing must start first).
+bool keyChangesText(QKeyEvent *event);
+
+} // namespace quenda::widgets

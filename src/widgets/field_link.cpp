@@ -1,0 +1,86 @@
+#include "widgets/field_link.h"
+#include "base/prompts.h"
+#include "db/data_source.h"
+#include "db/dataset.h"
+#include "db/db_error.h"
+
+namespace quenda::widgets {
+
+FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
+
+void FieldLink::setDataSource(db::DataSource *source) {
+  if (source_)
+    disconnect(source_, nullptr, this, nullptr);
+  source_ = source;
+  if (source_) {
+    connect(source_, &db::DataSource::dataChanged, this, &FieldLink::dataChanged);
+    connect(source_, &db::DataSource::fieldChanged, this, &FieldLink::onFieldChanged);
+    connect(source_, &db::DataSource::stateChanged, this, &FieldLink::stateChanged);
+    connect(source_, &db::DataSource::updateData, this, &FieldLink::updateData);
+  }
+  emit stateChanged();
+  emit dataChanged();
+}
+
+void FieldLink::setFieldName(const QString &name) {
+  fieldName_ = name;
+  emit stateChanged();
+  emit dataChanged();
+}
+
+db::Dataset *FieldLink::dataset() const {
+  // A disabled source reads as inactive: its controls show nothing until it is enabled.
+  return source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+}
+
+db::Field *FieldLink::field() const {
+  db::Dataset *ds = dataset();
+  if (!ds || !ds->isActive() || fieldName_.isEmpty())
+    return nullptr;
+  return ds->findField(fieldName_);
+}
+
+bool FieldLink::isEditing() const {
+  db::Dataset *ds = dataset();
+  return ds && ds->isEditing();
+}
+
+bool FieldLink::canModify() const {
+  db::Field *f = field();
+  if (!f || f->isReadOnly() || f->isCalculated() || !dataset()->canModify())
+    return false;
+  return isEditing() || source_->autoEdit();
+}
+
+bool FieldLink::edit() {
+  db::Dataset *ds = dataset();
+  if (!ds || !ds->isActive())
+    return false;
+  return source_->edit();
+}
+
+void FieldLink::setValue(const QVariant &value) {
+  db::Field *f = field();
+  if (!f || !edit())
+    return;
+  f->setValue(value);
+}
+
+bool FieldLink::guarded(const std::function<void()> &action) {
+  try {
+    action();
+    return true;
+  } catch (const db::Abort &) {
+    // Stopped on purpose by a handler that has already said what was needed.
+  } catch (const std::exception &e) {
+    ErrorBox(QString::fromUtf8(e.what()));
+  }
+  return false;
+}
+
+void FieldLink::onFieldChanged(db::Field *changed) {
+  if (!changed || changed->name().compare(fieldName_, Qt::CaseInsensitive) == 0)
+    emit dataChanged();
+}
+
+} // namespace quenda::widgets

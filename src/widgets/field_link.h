@@ -1,0 +1,59 @@
+#pragma once
+#include "db/data_source.h"
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace quenda::widgets {
+
+// Ties one control to one field of a data source's dataset: tells the control when to show the
+// field again, when editing starts or ends, and when to hand over what the user typed; and
+// writes values into the record, starting an edit first when the data source edits
+// automatically.
+class FieldLink : public QObject {
+  Q_OBJECT
+public:
+  explicit FieldLink(QObject *parent = nullptr);
+
+  void setDataSource(db::DataSource *source);
+  db::DataSource *dataSource() const { return source_; }
+  void setFieldName(const QString &name);
+  QString fieldName() const { return fieldName_; }
+
+  db::Dataset *dataset() const;
+  // The field while the dataset is open and has it; null otherwise.
+  db::Field *field() const;
+  bool isEditing() const;
+  // Whether the user may change the field now: it exists and is writable, and the record is
+  // being edited or the data source would start an edit.
+  bool canModify() const;
+
+  // Makes the record writable: starts an edit when the data source edits automatically.
+  // True when the record is being edited or inserted afterwards. Errors (a locked record)
+  // travel to the caller.
+  bool edit();
+  // edit(), then the value into the field. A value the field refuses throws DbError and the
+  // record keeps its old value.
+  void setValue(const QVariant &value);
+
+  // Runs an action started by the user, showing its error in an error box; false on error.
+  static bool guarded(const std::function<void()> &action);
+
+signals:
+  // The control shows the field again (another record, another value, dataset opened).
+  void dataChanged();
+  // Editing started or ended, or the dataset opened or closed.
+  void stateChanged();
+  // A post is coming: the control writes what the user typed.
+  void updateData();
+
+private:
+  void onFieldChanged(db::Field *field);
+
+  QPointer<db::DataSource> source_;
+  QString fieldName_;
+};
+
+} // namespace quenda::widgets

@@ -1,0 +1,51 @@
+#include "widgets/incremental_search_edit.h"
+#include "db/table.h"
+#include "widgets/field_link.h"
+#include <QValidator>
+
+namespace quenda::widgets {
+
+namespace {
+
+class UpperCase : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString &input, int &) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+} // namespace
+
+IncrementalSearchEdit::IncrementalSearchEdit(QWidget *parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { search(text); });
+}
+
+void IncrementalSearchEdit::setUpperCase(bool upper) {
+  upperCase_ = upper;
+  setValidator(upper ? new UpperCase(this) : nullptr);
+}
+
+bool IncrementalSearchEdit::search(const QString &text) {
+  db::Dataset *ds = source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  if (!ds || !ds->isActive())
+    return false;
+  const QString key = upperCase_ ? text.toUpper() : text;
+  bool found = false;
+  FieldLink::guarded([&] {
+    auto *table = qobject_cast<db::Table *>(ds);
+    if (key.isEmpty()) {
+      ds->first();
+      found = !ds->isEmpty();
+    } else if (table && !table->indexName().isEmpty()) {
+      found = table->findNearest(key);
+    } else if (!searchField_.isEmpty()) {
+      found = ds->locate(searchField_, key,
+                         db::LocateOption::PartialKey | db::LocateOption::CaseInsensitive);
+    }
+  });
+  return found;
+}
+
+} // namespace quenda::widgets
