@@ -62,11 +62,9 @@ bool DbDateEdit::commit() {
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent *event) {
-  if (!isReadOnly() && keyChangesText(event) && !link_.isEditing()) {
-    if (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()) {
-      event->accept();
-      return;
-    }
+  if (!isReadOnly() && keyChangesText(event) && !startEditForKey(this, link_)) {
+    event->accept();
+    return;
   }
   QLineEdit::keyPressEvent(event);
 }

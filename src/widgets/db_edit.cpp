@@ -38,6 +38,21 @@ bool keyChangesText(QKeyEvent *event) {
          !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool startEditForKey(QLineEdit *entry, FieldLink &link) {
+  if (link.isEditing())
+    return true;
+  const int selectionStart = entry->selectionStart();
+  const int selectionLength = int(entry->selectedText().size());
+  const int cursor = entry->cursorPosition();
+  if (!FieldLink::guarded([&link] { link.edit(); }) || !link.isEditing())
+    return false;
+  if (selectionStart >= 0)
+    entry->setSelection(selectionStart, selectionLength);
+  else
+    entry->setCursorPosition(cursor);
+  return true;
+}
+
 DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent) {
   connect(&link_, &FieldLink::dataChanged, this, &DbEdit::showField);
   connect(&link_, &FieldLink::stateChanged, this, &DbEdit::updateEditable);
@@ -96,12 +111,10 @@ bool DbEdit::commit() {
 }
 
 void DbEdit::keyPressEvent(QKeyEvent *event) {
-  if (!isReadOnly() && keyChangesText(event) && !link_.isEditing()) {
-    // The edit re-reads the record after locking it, so the key applies to the fresh text.
-    if (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()) {
-      event->accept();
-      return;
-    }
+  // The edit re-reads the record after locking it, so the key applies to the fresh text.
+  if (!isReadOnly() && keyChangesText(event) && !startEditForKey(this, link_)) {
+    event->accept();
+    return;
   }
   QLineEdit::keyPressEvent(event);
 }

@@ -47,4 +47,10 @@ private:
 // Whether a key press would change the text of an entry (so editing must start first).
 bool keyChangesText(QKeyEvent *event);
 
+// Starts editing the record before a key changes an entry's text. The edit re-reads the
+// record and the entry shows it again, so the user's cursor and selection are put back for
+// the key to act on. False (the key must be dropped) when editing could not start; errors are
+// shown.
+bool startEditForKey(QLineEdit *entry, FieldLink &link);
+
 } // namespace quenda::widgets

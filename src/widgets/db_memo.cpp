@@ -59,10 +59,16 @@ void DbMemo::keyPressEvent(QKeyEvent *event) {
   const bool changes = keyChangesText(event) || event->key() == Qt::Key_Return ||
                        event->key() == Qt::Key_Enter;
   if (!isReadOnly() && changes && !link_.isEditing()) {
+    // Starting the edit shows the re-read record; the user's cursor and selection come back.
+    const int anchor = textCursor().anchor(), position = textCursor().position();
     if (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()) {
       event->accept();
       return;
     }
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(qMin(anchor, int(toPlainText().size())));
+    cursor.setPosition(qMin(position, int(toPlainText().size())), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
   }
   QPlainTextEdit::keyPressEvent(event);
 }

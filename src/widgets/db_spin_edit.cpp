@@ -124,11 +124,9 @@ void DbSpinEdit::stepBy(int steps) {
 }
 
 void DbSpinEdit::keyPressEvent(QKeyEvent *event) {
-  if (!isReadOnly() && keyChangesText(event) && !link_.isEditing()) {
-    if (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()) {
-      event->accept();
-      return;
-    }
+  if (!isReadOnly() && keyChangesText(event) && !startEditForKey(lineEdit(), link_)) {
+    event->accept();
+    return;
   }
   QSpinBox::keyPressEvent(event);
 }
