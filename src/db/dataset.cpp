@@ -324,8 +324,8 @@ void Dataset::edit() {
   cursor_->replaceCurrent(fresh);
   buffer_.resize(dataFieldCount_);
   for (int i = 0; i < dataFieldCount_; ++i)
-    buffer_[i] = decodeAsStored_.value(i) ? fresh.values.value(i)
-                                          : decodeValue(fields_[size_t(i)]->def(), fresh.values.value(i));
+    buffer_[i] = decodeAsStored_.value(i) ? fresh.value(i)
+                                          : decodeValue(fields_[size_t(i)]->def(), fresh.value(i));
   changed_ = QBitArray(dataFieldCount_);
   modified_ = false;
   editRowId_ = fresh.id;
@@ -412,7 +412,7 @@ void Dataset::removeRow(const Row &) {
 }
 
 Row Dataset::rowAfterPost(qint64 rowId) const {
-  return Row{rowId, {}};
+  return Row(rowId);
 }
 
 // ---------------------------------------------------------------- fields
@@ -480,8 +480,14 @@ QVariant Dataset::fieldValue(const Field &field) const {
   if (isEditing()) return buffer_.value(slot);
   const Row *row = cursor_ ? cursor_->current() : nullptr;
   if (!row) return {};
-  const QVariant &stored = row->values.at(slot);
+  const QVariant stored = row->value(slot);
   return decodeAsStored_.at(slot) ? stored : decodeValue(field.def(), stored);
+}
+
+QVariant Dataset::storedValue(const Field &field) const {
+  if (field.kind() != FieldKind::Data || isEditing() || !cursor_) return {};
+  const Row *row = cursor_->current();
+  return row ? row->value(field.slot()) : QVariant();
 }
 
 QVariant Dataset::storedToValue(const Field &field, const QVariant &stored) const {

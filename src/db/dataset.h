@@ -187,6 +187,8 @@ protected:
 private:
   friend class Field;
   QVariant fieldValue(const Field &field) const;
+  // The current row's stored value of a data field while browsing; null otherwise.
+  QVariant storedValue(const Field &field) const;
   void setFieldValue(Field &field, const QVariant &value);
   QVariant convertForField(const Field &field, const QVariant &value) const;
 

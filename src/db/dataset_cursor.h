@@ -1,15 +1,36 @@
 #pragma once
+#include <QByteArray>
+#include <QList>
 #include <QVariant>
-#include <QVector>
 #include <QtGlobal>
+
+struct sqlite3_stmt;
 
 namespace quenda::db {
 
 // One row as read from storage: its stable identity and its column values in stored form
-// (null, qint64, double, QString or QByteArray); fields decode them only when read.
-struct Row {
+// (null, qint64, double, QString or QByteArray), packed into one buffer as SQLite returned
+// them. A window holds a thousand rows or so and a walk reads many more than it shows, so a
+// row costs one allocation and a column becomes a QVariant only when a field is read.
+class Row {
+public:
+  Row() = default;
+  explicit Row(qint64 rowId) : id(rowId) {}
+
   qint64 id = 0;
-  QVector<QVariant> values;
+
+  int size() const;
+  bool isEmpty() const { return size() == 0; }
+  QVariant value(int column) const;
+  bool isNull(int column) const;
+
+  // Appends the given columns of the statement's current row (only on an empty row).
+  void read(sqlite3_stmt *statement, const QList<int> &columns);
+  void read(sqlite3_stmt *statement, int firstColumn, int count);
+
+private:
+  // [count][offset of each column, and the end] then per column a type byte and its bytes.
+  QByteArray data_;
 };
 
 // Where a dataset is in its rows. Tables page through an index, queries walk the rows they

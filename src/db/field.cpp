@@ -96,6 +96,10 @@ int Field::asInteger() const {
 }
 
 double Field::asFloat() const {
+  // A stored number is already the double wanted: no detour through the exact decimal.
+  if (const QVariant stored = dataset_.storedValue(*this);
+      stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::LongLong)
+    return stored.toDouble();
   const QVariant v = value();
   if (v.typeId() == QMetaType::fromType<Decimal>().id()) return v.value<Decimal>().toDouble();
   return v.toDouble();

@@ -35,7 +35,7 @@ bool isScript(sqlite3 *db, const QString &sql) {
 // The definition of a result column that is not a table's field, from the values it holds.
 FieldDef definitionFromValues(const QString &name, const std::vector<Row> &rows, int column) {
   for (const Row &row : rows) {
-    const QVariant &value = row.values.at(column);
+    const QVariant value = row.value(column);
     switch (value.typeId()) {
     case QMetaType::LongLong: return {name, FieldType::Integer, 0, 0};
     case QMetaType::Double: return {name, FieldType::Double, 0, 0};
@@ -158,11 +158,8 @@ std::unique_ptr<DatasetCursor> Query::openCursor() {
   std::vector<Row> rows;
   try {
     while (statement_.step()) {
-      Row row;
-      row.id = qint64(rows.size()) + 1;
-      row.values.reserve(columns.size());
-      for (int c : columns) row.values << statement_.value(c);
-      rows.push_back(std::move(row));
+      rows.emplace_back(qint64(rows.size()) + 1);
+      rows.back().read(statement_.handle(), columns);
     }
   } catch (...) {
     statement_.reset();
@@ -202,7 +199,7 @@ void Query::closeCursor() {
 
 bool Query::matches(const Field &field, const Row &row, const QVariant &value,
                     LocateOptions options) const {
-  const QVariant &stored = row.values.at(field.slot());
+  const QVariant stored = row.value(field.slot());
   const QVariant wanted = encodeForType(valueType(field.type()), value);
   const bool wantNull = wanted.isNull() ||
                         (wanted.typeId() == QMetaType::QString && wanted.toString().isEmpty());
@@ -232,7 +229,7 @@ QVariant Query::lookupValue(const QList<Field *> &keys, const QVariantList &valu
   for (const Row &row : rows_->rows()) {
     bool all = true;
     for (int i = 0; all && i < keys.size(); ++i) all = matches(*keys[i], row, values[i], {});
-    if (all) return storedToValue(result, row.values.at(result.slot()));
+    if (all) return storedToValue(result, row.value(result.slot()));
   }
   return {};
 }

@@ -4,7 +4,7 @@
 namespace quenda::db {
 
 RowWindow::RowWindow(std::unique_ptr<TableRowSource> source) : source_(std::move(source)) {
-  if (source_->sortsView()) firstPage_ = kMaxPage;
+  if (source_->sortsView()) firstPage_ = maxPage_ = kSortedPage;
 }
 
 void RowWindow::resetWalk() {
@@ -15,7 +15,8 @@ void RowWindow::resetWalk() {
 int RowWindow::pageSize(bool forward) {
   streak_ = forward == lastForward_ ? std::min(streak_ + 1, 16) : 0;
   lastForward_ = forward;
-  return std::min(firstPage_ << std::min(streak_, 5), kMaxPage);
+  // Pages grow fourfold while the walk keeps its direction: few queries for a long walk.
+  return std::min(firstPage_ << std::min(2 * streak_, 10), maxPage_);
 }
 
 bool RowWindow::first() {
@@ -52,7 +53,7 @@ bool RowWindow::next() {
   if (rows.empty()) return false;
   for (Row &row : rows) rows_.push_back(std::move(row));
   ++current_;
-  while (current_ > kMaxPage) {
+  while (current_ > maxPage_) {
     rows_.pop_front();
     --current_;
     atStart_ = false;
@@ -73,7 +74,7 @@ bool RowWindow::prior() {
   if (rows.empty()) return false;
   for (Row &row : rows) rows_.push_front(std::move(row));
   current_ = int(rows.size()) - 1;
-  while (int(rows_.size()) - 1 - current_ > kMaxPage) {
+  while (int(rows_.size()) - 1 - current_ > maxPage_) {
     rows_.pop_back();
     atEnd_ = false;
   }
@@ -106,7 +107,7 @@ bool RowWindow::resync(const Row &near) {
   rows_.clear();
   current_ = -1;
   if (gotoId(near.id)) return true;
-  if (!near.values.isEmpty()) {
+  if (!near.isEmpty()) {
     std::vector<Row> rows = source_->beyond(near, true, firstPage_);
     if (!rows.empty()) {
       atStart_ = false;

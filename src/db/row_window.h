@@ -16,6 +16,8 @@ class RowWindow : public DatasetCursor {
 public:
   static constexpr int kFirstPage = 48;
   static constexpr int kMaxPage = 1024;
+  // When SQLite sorts, each page costs the whole sort: read what a report walks in one go.
+  static constexpr int kSortedPage = 4096;
 
   explicit RowWindow(std::unique_ptr<TableRowSource> source);
 
@@ -43,6 +45,7 @@ private:
   bool atStart_ = false;  // no row before rows_.front()
   bool atEnd_ = false;    // no row after rows_.back()
   int firstPage_ = kFirstPage;
+  int maxPage_ = kMaxPage;
   int streak_ = 0;
   bool lastForward_ = true;
   std::optional<int> count_;

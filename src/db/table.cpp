@@ -328,7 +328,7 @@ void Table::removeRow(const Row &row) {
 
 Row Table::rowAfterPost(qint64 rowId) const {
   std::optional<Row> row = source().byId(rowId, false);
-  return row ? std::move(*row) : Row{rowId, {}};
+  return row ? std::move(*row) : Row(rowId);
 }
 
 qint64 Table::findRow(const Field &target, const QVariant &value, LocateOptions options) {
@@ -372,7 +372,7 @@ QVariant Table::lookupValue(const QList<Field *> &keys, const QVariantList &valu
   }
   condition.sql = parts.join(QStringLiteral(" AND "));
   const std::optional<Row> row = source().firstWhere(condition);
-  return row ? storedToValue(result, row->values.at(result.slot())) : QVariant();
+  return row ? storedToValue(result, row->value(result.slot())) : QVariant();
 }
 
 void Table::initNewRecord() {

@@ -26,9 +26,12 @@ TableRowSource::TableRowSource(Connection &connection, const QString &table,
 }
 
 QString TableRowSource::orderBy(bool forward) const {
+  // Once SQLite has chosen to sort the view, a LIMIT must not tempt it into walking the order
+  // index over every row instead: a unary "+" keeps the terms from matching that index.
+  const QString prefix = sorts_.value_or(false) ? QStringLiteral("+") : QString();
   QStringList terms;
   for (const OrderTerm &term : order_)
-    terms << (term.descending != !forward ? term.sql + QStringLiteral(" DESC") : term.sql);
+    terms << prefix + (term.descending != !forward ? term.sql + QStringLiteral(" DESC") : term.sql);
   const QString id = quoteIdentifier(QString::fromLatin1(kRowIdColumn));
   terms << (forward ? id : id + QStringLiteral(" DESC"));
   return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
@@ -48,28 +51,29 @@ Statement &TableRowSource::statement(const QString &sql) {
   return found->second;
 }
 
-const QVariant &TableRowSource::keyValue(const Row &row, int term) const {
-  return row.values.at(order_.at(term).column);
+QVariant TableRowSource::keyValue(const Row &row, int term) const {
+  return row.value(order_.at(term).column);
 }
 
 void TableRowSource::readRows(Statement &statement, std::vector<Row> &out, int limit) {
   ResetGuard guard{statement};
   sqlite3_stmt *handle = statement.handle();
   while (int(out.size()) < limit && statement.step()) {
-    Row row;
-    row.id = sqlite3_column_int64(handle, 0);
-    row.values.resize(columnCount_);
-    for (int c = 0; c < columnCount_; ++c) row.values[c] = statement.value(c + 1);
-    out.push_back(std::move(row));
+    out.emplace_back(sqlite3_column_int64(handle, 0));
+    out.back().read(handle, 1, columnCount_);
   }
 }
 
 std::vector<Row> TableRowSource::edge(bool fromEnd, int limit) {
-  Statement &query = statement(select_ + whereClause({}) + orderBy(!fromEnd) + QStringLiteral(" LIMIT ?"));
+  // A sorting plan sorts the whole view whatever the LIMIT; without one SQLite sorts plainly
+  // instead of keeping a bounded heap, and reading simply stops after the page.
+  const bool sorts = sorts_.value_or(false);
+  Statement &query = statement(select_ + whereClause({}) + orderBy(!fromEnd) +
+                               (sorts ? QString() : QStringLiteral(" LIMIT ?")));
   query.clearBindings();
   int index = 1;
   for (const QVariant &value : view_.params) query.bind(index++, value);
-  query.bind(index, limit);
+  if (!sorts) query.bind(index, limit);
   std::vector<Row> rows;
   readRows(query, rows, limit);
   return rows;
@@ -82,7 +86,7 @@ std::vector<TableRowSource::Range> TableRowSource::rangesBeyond(const Row &from,
     QStringList prefix;
     QVariantList params;
     for (int i = 0; i < k; ++i) {
-      const QVariant &value = keyValue(from, i);
+      const QVariant value = keyValue(from, i);
       if (value.isNull()) {
         prefix << order_[i].sql + QStringLiteral(" IS NULL");
       } else {
@@ -101,7 +105,7 @@ std::vector<TableRowSource::Range> TableRowSource::rangesBeyond(const Row &from,
       continue;
     }
     const OrderTerm &term = order_[k];
-    const QVariant &value = keyValue(from, k);
+    const QVariant value = keyValue(from, k);
     // NULL sorts before every value: travelling towards greater keys it is passed already,
     // travelling towards smaller ones it comes last.
     if (forward != term.descending) {

@@ -60,7 +60,7 @@ private:
   QString whereClause(const QString &extra) const;
   Statement &statement(const QString &sql);
   void readRows(Statement &statement, std::vector<Row> &out, int limit);
-  const QVariant &keyValue(const Row &row, int term) const;
+  QVariant keyValue(const Row &row, int term) const;
 
   Connection &connection_;
   QString select_;  // SELECT ... FROM ...

@@ -271,7 +271,9 @@ QVariant decodeValue(const FieldDef &field, const QVariant &stored) {
     return stored.toDouble();
   case FieldType::Date:
   case FieldType::CompactDate:
-    return QDate::fromString(stored.toString(), kDateFormat);
+    // Stored dates are always YYYY-MM-DD; the ISO reader is many times faster than a
+    // pattern, which matters when a dataset walks a long history.
+    return QDate::fromString(stored.toString(), Qt::ISODate);
   case FieldType::Timestamp: {
     QDateTime dt = toDateTime(stored);
     dt.setTimeSpec(Qt::UTC);
