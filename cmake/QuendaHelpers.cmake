@@ -25,6 +25,9 @@ function(quenda_test name)
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  # Where the tree and the laid-out program folder are, also when a test runs outside ctest.
+  target_compile_definitions(${name} PRIVATE QUENDA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             QUENDA_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENDA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUENDA_BINARY_DIR=${CMAKE_BINARY_DIR}"

@@ -1,0 +1,234 @@
+#pragma once
+#include "db/connection.h"
+#include "db/data_source.h"
+#include "db/query.h"
+#include "db/table.h"
+#include "shell/idle_monitor.h"
+#include "shell/rights.h"
+#include "shell/session_folders.h"
+#include "shell/session_options.h"
+#include <QDate>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace quenda {
+
+class TIniOut;
+
+enum TComponentView { cvPump, cvValve, cvRemoved, cvAll };
+enum TComponentOrder { coCompNo, coSystem, coPrimary };
+enum TExamDefinitionView { evPump, evValve };
+enum TTestSheetView { tvOpen, tvLogged };
+
+// The one data module of the program: it owns every connection, every shared dataset and the
+// session state, and runs the rules several windows share (record stamps, sticky editing,
+// idle posting, session tables, stored scripts). Windows bind to its data sources and assign
+// its published event handlers; they never open their own connection to the shared tables.
+//
+// The connect sequence, login and rules live in their own files (dm_*.cpp) and rule classes;
+// this class is their public face.
+class TdmOps : public QObject {
+  Q_OBJECT
+public:
+  using Notify = std::function<void()>;
+
+  explicit TdmOps(const SessionFolders &folders, QObject *parent = nullptr);
+  ~TdmOps() override;
+
+  // --- connections ---
+  db::Connection adcOps, adcPlant, adcSession, adcHome;
+
+  // --- shared datasets ---
+  db::Table tblOptions, tblUsers, tblPlant, tblReportTemplates, tblExamDefinition, tblEDLookup,
+      tblSQL;
+  db::Table tblComponents, tblComponentsSearch, tblExams, tblHistory, tblSurveillance,
+      tblSurvSteps, tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup,
+      tblRecordList, tblPlots, tblPlotPoints, tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup,
+      tblPlotSULookup;
+  db::Query qryExamIDLookup, qryOps, qryPlant, qryPlant2, qrySession;
+
+  // --- data sources ---
+  db::DataSource dtsOptions, dtsPlant, dtsReportTemplates, dtsExamDefinition, dtsComponents,
+      dtsExams, dtsHistory, dtsSurveillance, dtsSurvSteps, dtsTestSheet, dtsTestSheetData, dtsPlots;
+
+  // --- folders and files (every folder ends with "/") ---
+  QString HomeDir() const { return folders_.homeDir; }
+  QString PrivateDir() const { return folders_.privateDir; }
+  QString DataPath() const { return dataPath_; }
+  QString CoreDataPath() const { return folders_.coreDataPath(); }
+  QString UpdatePath() const { return dataPath_ + "Updates/"; }
+  QString FilterPath() const { return dataPath_ + "Filters/"; }
+  QString TemplatePath() const { return dataPath_ + "Templates/"; }
+  QString PlantPath() const { return BuildPlantPath(plantCode_, plantUnit_); }
+  QString PhotoPath() const { return PlantPath() + "Photos/"; }
+  QString ValidationPath() const { return PlantPath() + "Validation/"; }
+  // The data folder's settings file; empty while the data path is not valid.
+  QString DBIniFile() const { return dbIniFile_; }
+  // The workstation settings file "Quenda.ini" in the session folder.
+  TIniOut &WorkstationSettings() const { return *workstationIni_; }
+
+  bool DataPathValid() const { return dataPathValid_; }
+  bool DataIsLocal() const { return dataIsLocal_; }
+  bool OptionsLocked() const { return optionsLocked_; }
+  QDate OptionsLockDate() const { return optionsLockDate_; }
+  int OpsRevision() const { return opsRevision_; }
+  int PlantRevision() const { return plantRevision_; }
+  qint32 SessionID() const { return sessionId_; }
+  // The number in this workstation's semaphore file name.
+  quint32 SemaphoreNumber() const { return semaphoreNumber_; }
+
+  // --- the selected plant/unit ---
+  QString PlantCode() const { return plantCode_; }
+  QString PlantUnit() const { return plantUnit_; }
+  QString PlantName() const { return plantName_; }
+  void SetPlant(const QString &code, const QString &unit, const QString &name);
+  QString UnitName() const { return "Unit " + plantUnit_; }
+  QString PlantUnitName() const;
+  bool PlantIsEmpty();
+
+  // --- the current user ---
+  QString UserName() const { return userName_; }
+  QString EmployeeID() const { return employeeId_; }
+  bool UserLoggedIn() const { return userLoggedIn_; }
+  const Rights &CurrentRights() const { return rights_; }
+
+  // Decides whether a data folder is reached locally (repairs and updates run only then).
+  std::function<bool(const QString &)> isLocalPath;
+
+  // --- session flags and views ---
+  bool MultiRecordEdit = false;
+  bool KeyboardVerifyDeletes = false;
+  bool Busy = false;
+  bool AllowPlantInsert = false;
+  bool AutoUpdate = false;
+  bool AutoModify = false;
+  bool ReportsChanged = false;
+  TComponentOrder ComponentsOrder = coCompNo;
+  TComponentView ComponentsView = cvPump;
+  TExamDefinitionView ExamDefinitionView = evPump;
+  TTestSheetView TestSheetView = tvOpen;
+
+  const SessionOptions &Options() const { return options_; }
+
+  // --- published event handlers (assigned by windows, cleared when they close) ---
+  Notify OptionsOnStateChange, PlantOnDataChange, PlantOnStateChange, PlantAfterScroll,
+      ComponentsOnDataChange, ComponentsOnStateChange, ComponentsAfterScroll,
+      ComponentsOnViewChange, ExamsOnStateChange, ExamsAfterScroll, ExamDefinitionOnStateChange,
+      ExamDefinitionAfterScroll, ExamDefinitionOnViewChange, ExamDefinitionOnDataChange,
+      HistoryOnStateChange, HistoryOnDataChange, SurveillanceOnDataChange,
+      SurveillanceOnStateChange, SurveillanceAfterScroll, SurvStepsOnStateChange,
+      TestSheetOnStateChange, TestSheetAfterScroll, TestSheetDataOnStateChange,
+      TestSheetOnViewChange, ReportTemplatesOnStateChange;
+
+  // --- start-up and connections ---
+  bool SetupDataPath();
+  void OpenOpsDatabase();
+  bool SetOpsTablesActive(bool active);
+  void OpenPlantDatabase();
+  void ClosePlantDatabase();
+  void CloseDatabases();
+  void ChangeDataPath(const QString &path);
+  int ReadDBRevision(const QString &folder);
+  void WriteDBRevision(const QString &folder, int revision);
+  void UpdateOpsRevision(const QString &folder, int current);
+  void UpdatePlantRevision(const QString &folder, int current);
+  void CopyCoreData(const QString &folder);
+  void CopyPlantStandardTables(const QString &folder);
+  // Data path (when askPath), login, operations database, its tables, the plant/unit.
+  // onMenusEnabled is called at the end in every case (the main window refreshes itself).
+  void ConnectAndLogin(bool askPath);
+  bool OpsConnected() const { return adcOps.isConnected(); }
+  bool PlantConnected() const { return adcPlant.isConnected(); }
+
+  // --- login and rights ---
+  bool Login();
+  bool HasRight(int right, bool silent = false);
+  void ClearRights();
+  void ChangePassword();
+  Rights BuildRights(db::Dataset &users) const;
+
+  // --- shared rules ---
+  void InitDefaultOptions();
+  void LoadOptions();
+  void SetModifiedBy(db::Dataset &dataset);
+  void SetStickyTag(db::Dataset &dataset, bool sticky);
+  void CheckStickyEdit(db::Dataset &dataset);
+  void PostAndClearTag(db::Dataset &dataset);
+  void PostPending(db::Dataset &dataset);
+  void ResetInactivityFlag(db::DataSource &source) { idle_.resetSource(source); }
+  // One tick of the idle timer (every 5 seconds): record idle posts and the application
+  // idle time-out, which calls onApplicationIdle (the main window's close-all-and-relogin).
+  void IdleTick() { idle_.tick(); }
+  void ResetApplicationIdle() { idle_.resetApplication(); }
+  void CheckIdleEdits() { idle_.checkIdleEdits(); }
+  Notify onApplicationIdle;
+
+  void ClearSessionRows(db::Table &table);
+  bool LoadSQLScript(db::Query &query, const QString &name, bool silent);
+  bool ExecSQLText(db::Query &query, const QString &sql);
+  bool ExecScriptQuery(db::Query &query, const QString &name, bool report);
+  void SwapSequence(db::Table &table, const QString &fieldName, int direction);
+  bool ValueExists(const QString &value, const QString &tableName, const QString &fieldName);
+  QString BuildPlantPath(const QString &code, const QString &unit) const;
+  QStringList ListPlantFolders(const QString &folder) const;
+  void SetPlantTablesActive(bool active);
+  void LoadComponentsView();
+  void SaveComponentsView();
+
+  // Called at the end of ConnectAndLogin (menus and status bar follow the new state).
+  Notify onConnectFinished;
+
+private:
+  void createDatasets();
+  void wireOpsTables();
+  void wirePlantTables();
+  void wireSessionTables();
+  void wireEvents();
+  bool verifyStructure(const QString &folder, const QString &structureFile, bool repair);
+  bool checkRevision(const QString &folder, bool plant);
+  // Connects the operations database and announces this workstation with its semaphore file.
+  // A semaphore file that cannot be made disconnects again: false when fromLogin, else the
+  // [1000] error is raised.
+  bool connectOps(bool fromLogin);
+  db::Connection &connectionFor(const QString &folder);
+  void runUpdateScripts(db::Query &query, const QString &prefix, int current);
+  void opsConnected();
+  void opsDisconnected();
+  bool openUsersTable();
+  void forwardUnlessAutoUpdate(const Notify &handler) const;
+  void setSessionFilter(db::Table &table);
+
+  SessionFolders folders_;
+  std::unique_ptr<TIniOut> workstationIni_;
+  QString dataPath_;
+  QString dbIniFile_;
+  bool dataPathValid_ = false;
+  bool dataIsLocal_ = true;
+  bool optionsLocked_ = false;
+  QDate optionsLockDate_;
+  int opsRevision_ = 0;
+  int plantRevision_ = 0;
+  qint32 sessionId_ = 0;
+  quint32 semaphoreNumber_ = 0;
+  bool semaphoreCreatedByLogin_ = false;
+
+  QString plantCode_ = "~";
+  QString plantUnit_ = "1";
+  QString plantName_;
+
+  QString userName_;
+  QString employeeId_;
+  bool userLoggedIn_ = false;
+  Rights rights_ = Rights::all();
+
+  SessionOptions options_;
+  IdleMonitor idle_;
+};
+
+// The data module of the running program (created at start-up, before the main window).
+TdmOps &dmOps();
+void setDmOps(TdmOps *module);
+
+} // namespace quenda

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+namespace quenda {
+
+// The folders of one workstation's session. Every folder path ends with "/".
+struct SessionFolders {
+  QString homeDir;     // the program folder: structure files, script table, CoreData
+  QString privateDir;  // this user's session folder: settings file and session database
+
+  QString coreDataPath() const { return homeDir + "CoreData/"; }
+
+  // The program folder is the executable's folder; the session folder lies in the user's
+  // state folder (never the shared /tmp: other users could read or plant files there).
+  static SessionFolders forExecutable(const QString &executableDir);
+};
+
+// Creates the folder with its missing parents, readable by this user only. False on failure.
+bool CreatePrivateFolder(const QString &folder);
+
+// Where a new installation keeps its data unless the user chooses another folder.
+QString DefaultDataPath();
+
+} // namespace quenda

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+namespace quenda::db {
+class Dataset;
+}
+
+namespace quenda {
+
+// Puts the dataset into edit state (TryDelete: deletes its record), retrying a record that
+// another user has locked after a pause of 1000 ms, up to attempts times (0 counts as 1).
+// False when every attempt met a lock, after "Record is locked by another user. Try again
+// later." when showMessage; any other failure is passed on. The hourglass shows meanwhile.
+bool TryEdit(db::Dataset &dataset, int attempts, bool showMessage);
+bool TryDelete(db::Dataset &dataset, int attempts, bool showMessage);
+
+// How the pause between attempts is spent. The windows let pending messages run; tests
+// install one that returns at once.
+using LockRetryWait = std::function<void(int milliseconds)>;
+void setLockRetryWait(LockRetryWait wait);
+
+} // namespace quenda

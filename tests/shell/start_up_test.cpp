@@ -1,0 +1,82 @@
+#include "base/workstation.h"
+#include "shell/messages.h"
+#include "shell/shell_fixture.h"
+#include "storage/alias_file.h"
+#include <QFileInfo>
+
+using namespace quenda;
+
+namespace {
+QString text(const char *message, const QString &arg = {}) {
+  return arg.isNull() ? QString::fromUtf8(message) : QString::fromUtf8(message).arg(arg);
+}
+} // namespace
+
+TEST_F(ShellFixture, FreshInstallationRunsThroughTheWholeStart) {
+  TdmOps &dm = makeModule();
+  EXPECT_TRUE(QFileInfo(folders.privateDir).isDir());
+  EXPECT_TRUE(QFile::exists(folders.privateDir + "QUENDA.INI"));
+
+  // No alias yet: the default folder is proposed and, once confirmed, created and filled.
+  ui.dataPath(std::nullopt);
+  prompter.answer(MsgButton::Yes);
+  dm.ConnectAndLogin(true);
+  ASSERT_EQ(ui.dataPathProposals, QStringList{defaultDataPath()});
+  EXPECT_TRUE(dm.DataPathValid());
+  EXPECT_EQ(dm.DataPath(), defaultDataPath());
+  EXPECT_TRUE(QFile::exists(dm.DataPath() + "DB.ini"));
+  EXPECT_TRUE(QFileInfo(dm.UpdatePath()).isDir());
+  QString aliasPath;
+  int type = -1;
+  EXPECT_TRUE(storage::ReadAlias(home, "QUENDA", aliasPath, type));
+  EXPECT_EQ(aliasPath, defaultDataPath());
+
+  // The users table comes empty with the installation: nobody can log in yet.
+  EXPECT_EQ(prompter.texts().last(), text(msg::k1009E));
+  EXPECT_FALSE(dm.OpsConnected());
+  EXPECT_FALSE(QFile::exists(SemaphoreFilePath(dm.DataPath(), dm.SemaphoreNumber())));
+
+  addUser(dm.DataPath(), "JSMITH", "SECRET", {itCOOpn, gpPLIns});
+  ui.login(std::make_pair(QString("jsmith"), QString("secret")));
+  dm.ConnectAndLogin(false);
+  ASSERT_TRUE(dm.UserLoggedIn());
+  EXPECT_EQ(dm.UserName(), "JSMITH");
+  EXPECT_EQ(dm.EmployeeID(), "E-JSMITH");
+  EXPECT_TRUE(dm.HasRight(itCOOpn, true));
+  EXPECT_TRUE(dm.HasRight(gpPLIns, true));
+  EXPECT_FALSE(dm.HasRight(gpPLDel, true));
+  ASSERT_TRUE(dm.OpsConnected());
+  EXPECT_EQ(dm.OpsRevision(), 1);
+  EXPECT_TRUE(dm.tblOptions.isActive());
+  EXPECT_EQ(dm.Options().companyName, "Generic Power & Light");
+  EXPECT_TRUE(QFile::exists(SemaphoreFilePath(dm.DataPath(), dm.SemaphoreNumber())));
+  EXPECT_FALSE(dm.PlantConnected());  // no plant selected yet
+
+  dm.AllowPlantInsert = true;
+  dm.tblPlant.append();
+  dm.tblPlant.fieldByName("PLANT_CODE").setValue(QString("ABC"));
+  dm.tblPlant.fieldByName("PLANT_NAME").setValue(QString("Abbey Creek"));
+  dm.tblPlant.post();
+  dm.AllowPlantInsert = false;
+  EXPECT_EQ(dm.tblPlant.fieldByName("LABEL_R4").asString(), "Custom 4");
+  EXPECT_EQ(dm.tblPlant.fieldByName("MODIFIEDBY").asString(), "JSMITH");
+
+  dm.SetPlant("ABC", "1", QString());
+  prompter.answer(MsgButton::Yes);  // create the plant/unit folder
+  dm.OpenPlantDatabase();
+  ASSERT_TRUE(dm.PlantConnected());
+  EXPECT_EQ(dm.PlantPath(), dm.DataPath() + "~ABC1/");
+  EXPECT_EQ(dm.PlantName(), "Abbey Creek");
+  EXPECT_EQ(dm.PlantUnitName(), "(ABC) Abbey Creek -- Unit 1");
+  EXPECT_TRUE(QFileInfo(dm.PhotoPath()).isDir());
+  EXPECT_TRUE(QFileInfo(dm.ValidationPath()).isDir());
+  EXPECT_EQ(dm.PlantRevision(), 1);
+  EXPECT_TRUE(dm.tblComponents.isActive());
+  EXPECT_TRUE(ui.working.contains("Connecting to Plant/Unit database..."));
+  EXPECT_TRUE(ui.working.contains("Checking standard tables..."));
+
+  dm.CloseDatabases();
+  EXPECT_FALSE(dm.OpsConnected());
+  EXPECT_FALSE(dm.PlantConnected());
+  EXPECT_FALSE(QFile::exists(SemaphoreFilePath(dm.DataPath(), dm.SemaphoreNumber())));
+}
