@@ -114,6 +114,7 @@ bool TdmOps::LoadSQLScript(db::Query &query, const QString &name, bool silent) {
   query.unprepare();
   bool found = false;
   try {
+    if (!adcHome.isConnected()) adcHome.connectDatabase();
     tblSQL.open();
     if (tblSQL.findKey({name.toUpper()})) {
       query.setSql(tblSQL.fieldByName("SQL").asString());
