@@ -10,17 +10,6 @@ namespace quenda::db::expr {
 
 namespace {
 
-const char *kindName(ExprKind kind) {
-  switch (kind) {
-  case ExprKind::Text: return "text";
-  case ExprKind::Number: return "a number";
-  case ExprKind::Logical: return "a logical value";
-  case ExprKind::Date: return "a date";
-  case ExprKind::Timestamp: return "a timestamp";
-  case ExprKind::Null: return "Null";
-  }
-  return "a value";
-}
 
 CompareOp mirrored(CompareOp op) {
   switch (op) {

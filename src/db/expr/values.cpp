@@ -6,17 +6,6 @@ namespace quenda::db::expr {
 
 namespace {
 
-const char *kindName(ExprKind kind) {
-  switch (kind) {
-  case ExprKind::Text: return "text";
-  case ExprKind::Number: return "a number";
-  case ExprKind::Logical: return "a logical value";
-  case ExprKind::Date: return "a date";
-  case ExprKind::Timestamp: return "a timestamp";
-  case ExprKind::Null: return "Null";
-  }
-  return "a value";
-}
 
 template <typename T> bool applyOrder(const T &a, CompareOp op, const T &b) {
   switch (op) {
@@ -223,6 +212,18 @@ bool isEmptyValue(const QVariant &value) {
   const ExprKind kind = kindOfValue(value);
   if (kind == ExprKind::Null) return true;
   return kind == ExprKind::Text && rightTrimmed(value.toString()).isEmpty();
+}
+
+const char *kindName(ExprKind kind) {
+  switch (kind) {
+  case ExprKind::Text: return "text";
+  case ExprKind::Number: return "a number";
+  case ExprKind::Logical: return "a logical value";
+  case ExprKind::Date: return "a date";
+  case ExprKind::Timestamp: return "a timestamp";
+  case ExprKind::Null: return "Null";
+  }
+  return "a value";
 }
 
 } // namespace quenda::db::expr

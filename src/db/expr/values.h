@@ -11,6 +11,8 @@ namespace quenda::db::expr {
 
 ExprKind kindOfValue(const QVariant &value);  // a null value reports ExprKind::Null
 ExprKind kindOfColumn(ValueType type);
+// The kind as error texts name it ("text", "a number", ...).
+const char *kindName(ExprKind kind);
 
 // Dates written as yyyy-mm-dd, mm/dd/yyyy or yyyymmdd; an invalid QDate for anything else.
 QDate parseDateText(const QString &text);
