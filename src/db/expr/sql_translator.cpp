@@ -10,7 +10,6 @@ namespace quenda::db::expr {
 
 namespace {
 
-
 CompareOp mirrored(CompareOp op) {
   switch (op) {
   case CompareOp::Less: return CompareOp::Greater;
