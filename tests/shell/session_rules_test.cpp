@@ -172,3 +172,35 @@ TEST_F(ShellFixture, StoredScriptsAreLoadedWithTheirTypedParameters) {
     EXPECT_STREQ(e.what(), "SQL script [NoSuchScript] not found.");
   }
 }
+
+TEST_F(ShellFixture, SwapSequenceExchangesWithTheNeighbour) {
+  TdmOps &dm = preparedModule();
+  connect(dm);
+  addPlant(dm, "ABC", "Abbey Creek");
+  dm.SetPlant("ABC", "1", QString());
+  prompter.answer(MsgButton::Yes);
+  dm.OpenPlantDatabase();
+  for (int seq : {1, 2, 3})
+    dm.adcPlant.exec("insert into EXAMS (EXAM_ID, COMP_ID, SeqNo) values (?, 'C1', ?)",
+                     {QString("E%1").arg(seq), seq});
+  db::Table exams(dm.adcPlant, "EXAMS.adt");
+  exams.setIndexName("BYSEQNO");
+  exams.open();
+  auto order = [&exams] {
+    QStringList ids;
+    exams.first();
+    for (; !exams.eof(); exams.next()) ids << exams.fieldByName("EXAM_ID").asString();
+    return ids;
+  };
+
+  ASSERT_TRUE(exams.locate("EXAM_ID", QString("E2")));
+  dm.SwapSequence(exams, "SeqNo", -1);
+  EXPECT_EQ(order(), (QStringList{"E2", "E1", "E3"}));
+
+  // Nothing before the first: a beep and nothing changes.
+  ASSERT_TRUE(exams.locate("EXAM_ID", QString("E2")));
+  EXPECT_THROW(dm.SwapSequence(exams, "SeqNo", -1), db::Abort);
+  EXPECT_EQ(prompter.beeps(), 1);
+  EXPECT_EQ(order(), (QStringList{"E2", "E1", "E3"}));
+  EXPECT_THROW(dm.SwapSequence(exams, "SeqNo", 2), db::Abort);
+}
