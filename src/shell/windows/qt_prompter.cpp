@@ -1,0 +1,128 @@
+#include "shell/windows/qt_prompter.h"
+#include "shell/windows/application_title.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QStandardPaths>
+#include <array>
+#include <utility>
+
+namespace quenda {
+
+namespace {
+
+constexpr std::array<std::pair<MsgButton, QMessageBox::StandardButton>, 7> kButtons{{
+    {MsgButton::Ok, QMessageBox::Ok},
+    {MsgButton::Cancel, QMessageBox::Cancel},
+    {MsgButton::Yes, QMessageBox::Yes},
+    {MsgButton::No, QMessageBox::No},
+    {MsgButton::Abort, QMessageBox::Abort},
+    {MsgButton::Retry, QMessageBox::Retry},
+    {MsgButton::Ignore, QMessageBox::Ignore},
+}};
+
+// Dialogs belong to whichever window the user is working in, so they stay on top of it.
+QWidget *dialogParent() { return QApplication::activeWindow(); }
+
+QString captionOrTitle(const QString &caption) {
+  return caption.isEmpty() ? ApplicationTitle() : caption;
+}
+
+} // namespace
+
+QMessageBox::Icon MessageBoxIcon(MsgIcon icon) {
+  switch (icon) {
+  case MsgIcon::Information:
+    return QMessageBox::Information;
+  case MsgIcon::Confirmation:
+    return QMessageBox::Question;
+  case MsgIcon::Warning:
+    return QMessageBox::Warning;
+  case MsgIcon::Error:
+    return QMessageBox::Critical;
+  case MsgIcon::None:
+    break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons MessageBoxButtons(MsgButtons buttons) {
+  QMessageBox::StandardButtons result;
+  for (const auto &[ours, qt] : kButtons)
+    if (buttons.testFlag(ours))
+      result |= qt;
+  // A box must offer a way out.
+  return result ? result : QMessageBox::StandardButtons(QMessageBox::Ok);
+}
+
+MsgButton RefusingButton(MsgButtons offered) {
+  if (offered.testFlag(MsgButton::Cancel))
+    return MsgButton::Cancel;
+  if (offered.testFlag(MsgButton::No))
+    return MsgButton::No;
+  for (const auto &[ours, qt] : kButtons)
+    if (offered.testFlag(ours))
+      return ours;
+  return MsgButton::Ok;
+}
+
+MsgButton PressedButton(QMessageBox::StandardButton pressed, MsgButtons offered) {
+  for (const auto &[ours, qt] : kButtons)
+    if (qt == pressed && (offered.testFlag(ours) || (!offered && ours == MsgButton::Ok)))
+      return ours;
+  return RefusingButton(offered);
+}
+
+MsgButton QtPrompter::message(const QString &caption, const QString &text, MsgIcon icon,
+                              MsgButtons buttons) {
+  QMessageBox box(MessageBoxIcon(icon), captionOrTitle(caption), text, MessageBoxButtons(buttons),
+                  dialogParent());
+  const auto pressed = QMessageBox::StandardButton(box.exec());
+  return PressedButton(pressed, buttons);
+}
+
+std::optional<QString> QtPrompter::input(const QString &caption, const QString &prompt,
+                                         const QString &initial) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(dialogParent(), captionOrTitle(caption), prompt,
+                                             QLineEdit::Normal, initial, &ok);
+  if (!ok)
+    return std::nullopt;
+  return text;
+}
+
+std::optional<QString> QtPrompter::openFile(const QString &caption, const QString &folder,
+                                            const QString &filter) {
+  const QString path = QFileDialog::getOpenFileName(dialogParent(), captionOrTitle(caption), folder, filter);
+  if (path.isEmpty())
+    return std::nullopt;
+  return path;
+}
+
+std::optional<QString> QtPrompter::saveFile(const QString &caption, const QString &path,
+                                            const QString &filter) {
+  const QString chosen = QFileDialog::getSaveFileName(dialogParent(), captionOrTitle(caption), path, filter);
+  if (chosen.isEmpty())
+    return std::nullopt;
+  return chosen;
+}
+
+std::optional<QString> QtPrompter::browseFolder(const QString &prompt, const QString &path) {
+  QString start = path;
+  if (start.isEmpty() || !QFileInfo(start).isDir()) {
+    start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QFileInfo(start).isDir())
+      start = QDir::homePath();
+  }
+  const QString chosen = QFileDialog::getExistingDirectory(dialogParent(), prompt, start,
+                                                           QFileDialog::ShowDirsOnly);
+  if (chosen.isEmpty())
+    return std::nullopt;
+  return chosen;
+}
+
+void QtPrompter::beep() { QApplication::beep(); }
+
+} // namespace quenda
