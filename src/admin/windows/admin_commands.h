@@ -17,4 +17,9 @@ bool ExecuteSelectPlant(quenda::TdmOps &dm, QWidget *parent);
 // modify program options.
 void ExecuteOptions(quenda::TdmOps &dm, QWidget *parent);
 
+// The user accounts window, guarded by the administration password. It opens its own
+// connection to the data folder: the caller closes the windows and the databases before and
+// reconnects (ConnectAndLogin(false)) afterwards.
+void ExecuteUserAccounts(quenda::TdmOps &dm, QWidget *parent);
+
 } // namespace quenda
