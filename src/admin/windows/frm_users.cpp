@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
-#include <QToolButton>
 #include <QUrl>
 
 namespace quenda {
@@ -213,9 +212,7 @@ void TfrmUsers::showEditState() {
 
 void TfrmUsers::showHelp() {
   if (helpFile_.isEmpty()) return;
-  QUrl url = QUrl::fromLocalFile(helpFile_);
-  url.setFragment("topic2100");
-  QDesktopServices::openUrl(url);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
 }
 
 void ExecuteUserAccounts(TdmOps &dm, QWidget *parent) {
