@@ -33,6 +33,7 @@ TdlgGetPath::TdlgGetPath(const QString &prompt, const QString &path, const QStri
   ui_->lblPrompt->setText(prompt.isEmpty() ? defaultPrompt() : prompt);
   ui_->edtPath->setText(withSeparator(path));
   widgets::applyFieldLook(ui_->edtPath, widgets::FieldLook::Browsing);
+  resize(width(), sizeHint().height());
   connect(ui_->edtPath, &QLineEdit::editingFinished, this, &TdlgGetPath::applySeparator);
   connect(ui_->btnBrowse, &QToolButton::clicked, this, &TdlgGetPath::browseClicked);
   connect(ui_->btnOK, &QPushButton::clicked, this, &TdlgGetPath::okClicked);
