@@ -1,0 +1,182 @@
+#include "admin/windows/dlg_sel_plant.h"
+#include "admin/windows/admin_commands.h"
+#include "base/prompts.h"
+#include "db/field.h"
+#include "shell/data_module.h"
+#include "ui_dlg_sel_plant.h"
+#include "widgets/field_look.h"
+#include <QButtonGroup>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace quenda {
+
+using widgets::NavButton;
+
+namespace {
+
+QPointer<TdlgSelPlant> &shownDialog() {
+  static QPointer<TdlgSelPlant> dialog;
+  return dialog;
+}
+
+widgets::GridColumn column(const QString &field, const QString &title, int width) {
+  widgets::GridColumn c;
+  c.fieldName = field;
+  c.title = title;
+  c.width = width;
+  return c;
+}
+
+QVector<widgets::GridColumn> plantColumns() {
+  widgets::GridColumn code = column("PLANT_CODE", "Plant~Code", 48);
+  code.readOnly = true;
+  QVector<widgets::GridColumn> columns{code, column("PLANT_NAME", "Plant Name", 260)};
+  for (int i = 1; i <= 10; ++i)
+    columns << column(QString("LABEL_%1").arg(i), QString("Custom Plan Field %1").arg(i), 130);
+  columns << column("LABEL_M", "Custom Plan Memo Field ", 150);
+  for (int i = 1; i <= 4; ++i)
+    columns << column(QString("LABEL_R%1").arg(i), QString("Custom Results Field %1").arg(i), 140);
+  columns << column("LABEL_RM", "Custom Results Memo Field ", 170);
+  return columns;
+}
+
+} // namespace
+
+TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
+    : QDialog(parent), dm_(dm), ui_(new Ui::TdlgSelPlant), selection_(dm) {
+  ui_->setupUi(this);
+
+  // Typing into the list must not start an edit on its own: renaming needs its right.
+  previousAutoEdit_ = dm_.dtsPlant.autoEdit();
+  dm_.dtsPlant.setAutoEdit(false);
+
+  ui_->grdPlant->setDataSource(&dm_.dtsPlant);
+  ui_->grdPlant->setColumns(plantColumns());
+  ui_->grdPlant->setGridReadOnly(false);
+  ui_->grdPlant->horizontalHeader()->setMinimumHeight(2 * fontMetrics().height() + 8);
+  ui_->grdPlant->setCellColorCallback(
+      [this](const widgets::GridRowValues &, const QString &field, widgets::CellColors &colors) {
+        if (field != "PLANT_CODE") return;
+        colors.background = QColor(Qt::cyan);
+        colors.foreground = palette().color(QPalette::WindowText);
+      });
+  connect(ui_->grdPlant, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrentPlant(); });
+
+  widgets::DbNavigator *nav = ui_->navPlant;
+  nav->setDataSource(&dm_.dtsPlant);
+  nav->setVisibleButtons({NavButton::Insert, NavButton::Delete, NavButton::Edit, NavButton::Post,
+                          NavButton::Cancel});
+  nav->setHint(NavButton::Insert, "Insert new record. [Ctrl-Insert]");
+  nav->setHint(NavButton::Delete, "Delete current record. [Ctrl-Delete]");
+  nav->setHint(NavButton::Edit, "Edit current record. [Ctrl-Enter]");
+  nav->setHint(NavButton::Post, "Post changes to current record. [Ctrl-Enter]");
+  nav->setHint(NavButton::Cancel, "Cancel changes made to current record");
+  nav->addButton("btnRecordStamp", "i", "Last modified by...", [this] { showRecordStamp(); });
+  nav->setBeforeAction([this](NavButton button) { return beforeNavigatorAction(int(button)); });
+
+  auto *units = new QButtonGroup(this);
+  const QList<QRadioButton *> radios = {ui_->rdoUnit0, ui_->rdoUnit1, ui_->rdoUnit2, ui_->rdoUnit3,
+                                        ui_->rdoUnit4};
+  for (int i = 0; i < radios.size(); ++i) units->addButton(radios[i], i);
+  connect(units, &QButtonGroup::idClicked, this, [this](int id) { selection_.setUnit(id); });
+
+  connect(ui_->btnOK, &QPushButton::clicked, this, &TdlgSelPlant::okClicked);
+  connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->btnMakeFolder, &QPushButton::clicked, this, [this] { selection_.createFolder(); });
+  connect(ui_->btnHelp, &QPushButton::clicked, this, [this] {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(dm_.HomeDir() + "docs/index.html"));
+  });
+
+  selection_.changed = [this] { showSelection(); };
+  showSelection();
+  shownDialog() = this;
+}
+
+TdlgSelPlant::~TdlgSelPlant() {
+  selection_.changed = nullptr;
+  dm_.dtsPlant.setAutoEdit(previousAutoEdit_);
+  if (shownDialog() == this) shownDialog() = nullptr;
+}
+
+TdlgSelPlant *TdlgSelPlant::openInstance() { return shownDialog(); }
+
+void TdlgSelPlant::showSelection() {
+  ui_->lblPlantCode->setText(selection_.chosenCode());
+  ui_->edtPlantName->setText(selection_.chosenName().trimmed());
+  if (QAbstractButton *unit = ui_->rdoUnit->findChild<QRadioButton *>(
+          QString("rdoUnit%1").arg(selection_.chosenUnit())))
+    unit->setChecked(true);
+  ui_->lblPlantPath->setText(QDir::toNativeSeparators(selection_.plantFolder()));
+  ui_->lblPlantPath->setToolTip(ui_->lblPlantPath->text());
+  ui_->lblExists->setVisible(selection_.folderExists());
+  ui_->btnOK->setEnabled(selection_.okEnabled());
+  ui_->btnMakeFolder->setEnabled(selection_.makeFolderEnabled());
+  showTableState();
+}
+
+void TdlgSelPlant::showTableState() {
+  // A browsed list is for choosing; it takes the entry colour only while a record is edited.
+  widgets::applyFieldLook(ui_->grdPlant, dm_.tblPlant.isEditing() ? widgets::FieldLook::Editing
+                                                                  : widgets::FieldLook::ReadOnly);
+}
+
+void TdlgSelPlant::chooseCurrentPlant() { selection_.choosePlant(); }
+
+void TdlgSelPlant::okClicked() {
+  if (!selection_.okEnabled()) return;
+  selection_.accept();
+  accept();
+}
+
+void TdlgSelPlant::closeForLogout() { reject(); }
+
+void TdlgSelPlant::done(int result) {
+  // A plant record left in edit state would otherwise stay locked after the dialog is gone.
+  dm_.PostPending(dm_.tblPlant);
+  QDialog::done(result);
+}
+
+bool TdlgSelPlant::beforeNavigatorAction(int button) {
+  switch (NavButton(button)) {
+  case NavButton::Insert:
+    if (selection_.insertPlant()) ui_->grdPlant->setFocus();
+    return true;
+  case NavButton::Delete:
+    selection_.deletePlant();
+    return true;
+  case NavButton::Edit:
+    if (selection_.editPlant()) ui_->grdPlant->setFocus();
+    return true;
+  case NavButton::Post:
+    selection_.beforePost();
+    return false;
+  case NavButton::Cancel:
+    return !selection_.confirmCancel();
+  default:
+    return false;
+  }
+}
+
+void TdlgSelPlant::showRecordStamp() {
+  db::Dataset &plants = dm_.tblPlant;
+  db::Field *by = plants.findField("ModifiedBy");
+  db::Field *when = plants.findField("Modified");
+  if (!by || !when || plants.isEmpty()) return;
+  InformationBox("Record last modified by " + by->asString().trimmed() + " on " +
+                 when->asDate().toString("yyyy-MM-dd"));
+}
+
+bool ExecuteSelectPlant(TdmOps &dm, QWidget *parent) {
+  // The plant/unit database stays closed while plants may be renamed or deleted.
+  if (dm.PlantConnected()) dm.ClosePlantDatabase();
+  TdlgSelPlant dialog(dm, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace quenda
