@@ -1,0 +1,383 @@
+#include "shell/main/main_window.h"
+#include "base/ini_out.h"
+#include "base/path_helpers.h"
+#include "base/prompts.h"
+#include "base/version_text.h"
+#include "db/db_error.h"
+#include "shell/data_module.h"
+#include "shell/main/about_box.h"
+#include "shell/main/input_activity_filter.h"
+#include "shell/rights.h"
+#include "shell/shell_ui.h"
+#include "shell/windows/application_title.h"
+#include "ui_main_window.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+namespace quenda {
+
+namespace {
+constexpr char kSection[] = "frmMain";
+constexpr char kDatabaseSection[] = "Database";
+constexpr int kDefaultHeight = 151;
+constexpr int kDefaultWidth = 600;
+
+// The settings file's item list of this window: what is restored when it opens and saved
+// when it closes.
+const QStringList kSettingsItems = {
+    "cmHints;Checked;True;frmMain;ShowHints;1;0",
+    "frmMain;WindowState;wsNormal;frmMain;WindowState;1;0",
+    "cmAllowStickyEdit;Checked;true;frmMain;Multi-RecordEdit;1;0",
+    "cmKeyboardVerifyDeletes;Checked;True;frmMain;KeyboardVerifyDeletes;1;0",
+    "frmMain;Top;0;frmMain;Top;1;0",
+    "frmMain;Left;0;frmMain;Left;1;0",
+    "frmMain;Width;;frmMain;Width;1;0",
+    "frmMain;Height;;frmMain;Height;1;0",
+};
+
+QString withTitle(QString caption) { return caption.replace("%s", ApplicationTitle()); }
+
+// Counts a running session change for as long as it lives.
+class SessionChange {
+public:
+  explicit SessionChange(int &count) : count_(count) { ++count_; }
+  ~SessionChange() { --count_; }
+  SessionChange(const SessionChange &) = delete;
+  SessionChange &operator=(const SessionChange &) = delete;
+
+private:
+  int &count_;
+};
+} // namespace
+
+TfrmMain::TfrmMain(TdmOps &dm, MainWindowCommands commands, QWidget *parent)
+    : QMainWindow(parent), openUrl(&QDesktopServices::openUrl), dm_(dm), commands_(std::move(commands)),
+      ui_(std::make_unique<Ui::TfrmMain>()) {
+  ui_->setupUi(this);
+  setWindowTitle(ApplicationTitle());
+  ui_->hmAbout->setText(withTitle(ui_->hmAbout->text()));
+  ui_->mnuConfiguration->setToolTipsVisible(true);
+
+  const QStyle *look = style();
+  ui_->fmExit->setIcon(look->standardIcon(QStyle::SP_DialogCloseButton));
+  ui_->pmSelectPlant->setIcon(look->standardIcon(QStyle::SP_DirHomeIcon));
+  // The toolbar's buttons carry the names the rest of the program knows them by.
+  ui_->tbMain->widgetForAction(ui_->fmExit)->setObjectName("btnExit");
+  ui_->tbMain->widgetForAction(ui_->pmSelectPlant)->setObjectName("btnPlant");
+
+  if (const QScreen *screen = QApplication::primaryScreen())
+    setMaximumSize(screen->size() + QSize(10, 10));
+
+  setupCommands();
+  restoreSettings();
+
+  activity_ = new InputActivityFilter([this] { dm_.ResetApplicationIdle(); }, this);
+  activity_->setHintsEnabled(ui_->cmHints->isChecked());
+  qApp->installEventFilter(activity_);
+  dm_.ResetApplicationIdle();
+
+  idleTimer_.setInterval(kIdleTimerMs);
+  connect(&idleTimer_, &QTimer::timeout, this, &TfrmMain::IdleTick);
+  dm_.onApplicationIdle = [this] { CloseAllOrRelogin(); };
+  dm_.onConnectFinished = [this] {
+    EnableMenu(true);
+    UpdateStatusBar();
+  };
+
+  EnableMenu(false);
+  UpdateStatusBar();
+}
+
+TfrmMain::~TfrmMain() {
+  idleTimer_.stop();
+  qApp->removeEventFilter(activity_);
+  dm_.onApplicationIdle = nullptr;
+  dm_.onConnectFinished = nullptr;
+}
+
+void TfrmMain::setupCommands() {
+  const auto bind = [this](QAction *action, void (TfrmMain::*command)()) {
+    connect(action, &QAction::triggered, this, [this, command] { runCommand([this, command] { (this->*command)(); }); });
+  };
+  bind(ui_->pmSelectPlant, &TfrmMain::SelectPlant);
+  bind(ui_->fmLogin, &TfrmMain::LoginNewUser);
+  bind(ui_->fmPswd, &TfrmMain::ChangeUserPassword);
+  bind(ui_->fmSetDataPath, &TfrmMain::SetDataPath);
+  bind(ui_->cmOptions, &TfrmMain::ProgramOptions);
+  bind(ui_->cmUsers, &TfrmMain::ManageUserAccounts);
+  bind(ui_->hmAbout, &TfrmMain::ShowAbout);
+  connect(ui_->fmExit, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->hmContents, &QAction::triggered, this, [this] { openHelpFile("index.html"); });
+  connect(ui_->hmSupport, &QAction::triggered, this, [this] { openHelpFile("support.html"); });
+
+  connect(ui_->cmAllowStickyEdit, &QAction::toggled, this, [this](bool on) { dm_.MultiRecordEdit = on; });
+  connect(ui_->cmKeyboardVerifyDeletes, &QAction::toggled, this,
+          [this](bool on) { dm_.KeyboardVerifyDeletes = on; });
+  connect(ui_->cmHints, &QAction::toggled, this, [this](bool on) {
+    if (activity_) activity_->setHintsEnabled(on);
+  });
+
+  // A window that does not exist in this build has no menu entry.
+  const auto dropUnless = [this](bool present, QAction *action) {
+    if (present) return;
+    ui_->mnuFile->removeAction(action);
+    ui_->mnuConfiguration->removeAction(action);
+    ui_->tbMain->removeAction(action);
+    action->setEnabled(false);
+  };
+  dropUnless(bool(commands_.selectPlant), ui_->pmSelectPlant);
+  dropUnless(bool(commands_.options), ui_->cmOptions);
+  dropUnless(bool(commands_.userAccounts), ui_->cmUsers);
+}
+
+// --- settings ---
+
+void TfrmMain::restoreSettings() {
+  ini_ = new TIniOut(this);
+  // The data module has already put the program folder's template in place when this
+  // workstation had no settings file yet.
+  ini_->setFileName(dm_.PrivateDir() + "Quenda");
+  ini_->setItems(kSettingsItems);
+  ini_->RestoreItems();
+  resize(ini_->ReadInteger(kSection, "Width", kDefaultWidth), ini_->ReadInteger(kSection, "Height", kDefaultHeight));
+  virginRun_ = ini_->ReadBool(kSection, "VirginRun", true);
+  dm_.SetPlant(ini_->ReadString(kDatabaseSection, "PlantCode", "~"), ini_->ReadString(kDatabaseSection, "PlantUnit", "1"),
+               ini_->ReadString(kDatabaseSection, "PlantName", QString()));
+  dm_.MultiRecordEdit = ui_->cmAllowStickyEdit->isChecked();
+  dm_.KeyboardVerifyDeletes = ui_->cmKeyboardVerifyDeletes->isChecked();
+}
+
+void TfrmMain::saveSettings() {
+  ini_->SaveItems();
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  ini_->WriteBool(kSection, "VirginRun", virginRun_);
+  ini_->WriteInteger(kSection, "Height", normal.height());
+  ini_->WriteInteger(kSection, "Width", normal.width());
+  ini_->WriteString(kDatabaseSection, "PlantCode", dm_.PlantCode());
+  ini_->WriteString(kDatabaseSection, "PlantUnit", dm_.PlantUnit());
+  ini_->WriteString(kDatabaseSection, "PlantName", dm_.PlantName());
+}
+
+int TfrmMain::Top() const { return isMaximized() || isMinimized() ? normalGeometry().top() : y(); }
+void TfrmMain::setTop(int top) { move(x(), top); }
+int TfrmMain::Left() const { return isMaximized() || isMinimized() ? normalGeometry().left() : x(); }
+void TfrmMain::setLeft(int left) { move(left, y()); }
+
+TfrmMain::TWindowState TfrmMain::WindowState() const {
+  if (isMinimized()) return wsMinimized;
+  return isMaximized() ? wsMaximized : wsNormal;
+}
+
+void TfrmMain::setWindowStateItem(TWindowState state) {
+  // A program left minimised starts in its normal size: its login must be seen.
+  setWindowState(state == wsMaximized ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+// --- start and stop ---
+
+void TfrmMain::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  // Let the window paint before the data path and login dialogs appear over it.
+  QTimer::singleShot(0, this, [this] { runCommand([this] { StartSession(); }); });
+}
+
+void TfrmMain::StartSession() {
+  started_ = true;
+  idleTimer_.start();
+  ConnectAndLogin(true);
+  if (virginRun_) {
+    virginRun_ = false;
+    ini_->WriteBool(kSection, "VirginRun", false);
+    openHelpFile("index.html");
+  }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event) {
+  if (!closeWithoutAsking_ && !ConfirmOkCancel("Shutting down " + ApplicationTitle())) {
+    event->ignore();
+    return;
+  }
+  idleTimer_.stop();
+  runCommand([this] {
+    saveSettings();
+    CloseAllForms();
+    dm_.CloseDatabases();
+  });
+  if (about_) about_->close();
+  event->accept();
+}
+
+void TfrmMain::runCommand(const std::function<void()> &command) {
+  try {
+    command();
+  } catch (const db::Abort &) {
+    // Abort stops an operation on purpose and says nothing.
+  } catch (const std::exception &error) {
+    ErrorBox(QString::fromUtf8(error.what()));
+  }
+}
+
+void TfrmMain::openHelpFile(const QString &name) {
+  if (openUrl) openUrl(QUrl::fromLocalFile(dm_.HomeDir() + "docs/" + name));
+}
+
+// --- idle handling ---
+
+void TfrmMain::IdleTick() {
+  // The tick waits while it is handled: closing windows and logging in run event loops.
+  const bool running = idleTimer_.isActive();
+  idleTimer_.stop();
+  runCommand([this] { dm_.IdleTick(); });
+  if (running) idleTimer_.start();
+}
+
+bool TfrmMain::closeWorkWindows(bool includeDialogs) {
+  const auto isWorkWindow = [this](QWidget *w) {
+    if (!w || !w->isWindow() || !w->isVisible() || w == this || w == about_) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+  };
+  bool closed = false;
+  if (includeDialogs) {
+    // Dialogs waiting for an answer are closed from the top down, as cancelled.
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+      if (!isWorkWindow(modal)) break;
+      if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+      else modal->close();
+      if (modal->isVisible()) break;  // it refused to close
+      closed = true;
+    }
+  }
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    if (!isWorkWindow(w) || qobject_cast<QDialog *>(w)) continue;
+    // Each editor window decides itself whether its pending edit is posted or cancelled.
+    w->close();
+    closed = true;
+  }
+  return closed;
+}
+
+bool TfrmMain::CloseAllForms() { return closeWorkWindows(false); }
+
+void TfrmMain::CloseAllOrRelogin() {
+  if (closeWorkWindows(true)) return;
+  // A login already waiting for its user is not stacked with another.
+  if (sessionChanges_ > 0) return;
+  LoginNewUser();
+}
+
+// --- menus and status bar ---
+
+void TfrmMain::EnableMenu(bool enabled) {
+  const bool plantOpen = enabled && dm_.PlantConnected();
+  ui_->fmLogin->setEnabled(enabled && dm_.DataPathValid());
+  ui_->fmPswd->setEnabled(enabled && dm_.UserLoggedIn());
+  ui_->pmSelectPlant->setEnabled(enabled && bool(commands_.selectPlant));
+  ui_->mnuConfiguration->menuAction()->setEnabled(enabled);
+  ui_->mnuConfiguration->setEnabled(enabled);
+  ui_->cmOptions->setEnabled(plantOpen && bool(commands_.options));
+}
+
+void TfrmMain::UpdateStatusBar() {
+  if (dm_.UserLoggedIn())
+    ui_->spUser->setText(dm_.UserName().isEmpty() ? QString("User: (Unrestricted Access)") : "User: " + dm_.UserName());
+  else
+    ui_->spUser->setText("User: (Not Logged In)");
+
+  ui_->spVersion->setText("Version: " + GetVersionText());
+
+  QString where;
+  if (dm_.OpsConnected())
+    where = dm_.DataIsLocal() ? QString(" (LOCAL)") : " (" + dm_.adcOps.serverName() + ")";
+  else
+    where = dm_.DataPathValid() ? QString(" (not connected)") : QString(" (invalid path)");
+  ui_->spDataPath->setText("Data Path: " + dm_.DataPath() + where);
+  ui_->spDataPath->setToolTip(ui_->spDataPath->text());
+
+  ui_->spPlant->setText(dm_.PlantConnected() ? dm_.PlantUnitName() : QString("(plant not selected)"));
+  ui_->spPlant->setToolTip(ui_->spPlant->text());
+}
+
+// --- session operations ---
+
+void TfrmMain::ConnectAndLogin(bool askPath) {
+  SessionChange change(sessionChanges_);
+  dm_.ConnectAndLogin(askPath);
+}
+
+void TfrmMain::SwitchDataPath(const QString &path) {
+  if (IncludeBackslash(path) == dm_.DataPath()) return;
+  CloseAllForms();
+  EnableMenu(false);
+  dm_.CloseDatabases();
+  shellUi().processEvents();
+  dm_.ChangeDataPath(path);
+  shellUi().processEvents();
+  ConnectAndLogin(true);
+}
+
+void TfrmMain::SelectPlant() {
+  if (!commands_.selectPlant) return;
+  CloseAllForms();
+  EnableMenu(false);
+  dm_.ClosePlantDatabase();
+  // Whatever the dialog ends with, the selection it leaves (the old one on Cancel or after an
+  // error) is opened again.
+  runCommand([this] { commands_.selectPlant(this); });
+  dm_.OpenPlantDatabase();
+  EnableMenu(true);
+  UpdateStatusBar();
+}
+
+void TfrmMain::LoginNewUser() {
+  SessionChange change(sessionChanges_);
+  CloseAllForms();
+  EnableMenu(false);
+  UpdateStatusBar();
+  dm_.CloseDatabases();
+  ConnectAndLogin(true);
+}
+
+void TfrmMain::ChangeUserPassword() { dm_.ChangePassword(); }
+
+void TfrmMain::SetDataPath() {
+  if (!dm_.HasRight(apMODDP)) return;
+  QString path = dm_.DataPath();
+  if (shellUi().askDataPath(path, "Enter or select a folder path for the Quenda database..."))
+    SwitchDataPath(path);
+}
+
+void TfrmMain::ProgramOptions() {
+  if (commands_.options) commands_.options(this);
+}
+
+void TfrmMain::ManageUserAccounts() {
+  if (!commands_.userAccounts) return;
+  SessionChange change(sessionChanges_);
+  CloseAllForms();
+  EnableMenu(false);
+  dm_.CloseDatabases();
+  // The databases were closed for the accounts window; the session reconnects whatever
+  // became of it.
+  runCommand([this] { commands_.userAccounts(this); });
+  ConnectAndLogin(false);
+}
+
+TfrmAbout *TfrmMain::aboutBox() const { return about_; }
+
+void TfrmMain::ShowAbout() {
+  if (!about_) about_ = new TfrmAbout(dm_, this);
+  else about_->refresh();
+  about_->show();
+  about_->raise();
+  about_->activateWindow();
+}
+
+} // namespace quenda

@@ -1,0 +1,20 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+
+namespace quenda {
+
+// The windows the main window opens but does not own. The program fills this table from the
+// administration windows; a command left empty has no menu entry. Keeping the table here
+// lets the main window be built and tested without those windows.
+struct MainWindowCommands {
+  // The plant/unit selection dialog; true when the user chose a plant/unit.
+  std::function<bool(QWidget *parent)> selectPlant;
+  // The program options dialog (it checks the right to save itself).
+  std::function<void(QWidget *parent)> options;
+  // The user accounts window (it checks the administration password itself).
+  std::function<void(QWidget *parent)> userAccounts;
+};
+
+} // namespace quenda

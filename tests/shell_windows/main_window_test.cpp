@@ -1,0 +1,291 @@
+#include "base/ini_out.h"
+#include "shell/main/main_window.h"
+#include "shell/messages.h"
+#include "shell/shell_fixture.h"
+#include "storage/alias_file.h"
+#include <QLabel>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolBar>
+
+using quenda::MsgButton;
+using quenda::TdmOps;
+using quenda::TfrmMain;
+
+namespace {
+
+// A plant record, inserted the way the plant selection dialog does.
+void addPlant(TdmOps &dm, const QString &code, const QString &name) {
+  dm.AllowPlantInsert = true;
+  dm.tblPlant.append();
+  dm.tblPlant.fieldByName("PLANT_CODE").setValue(code);
+  dm.tblPlant.fieldByName("PLANT_NAME").setValue(name);
+  dm.tblPlant.post();
+  dm.AllowPlantInsert = false;
+}
+
+class MainWindowTest : public ShellFixture {
+protected:
+  void TearDown() override {
+    window.reset();
+    ShellFixture::TearDown();
+  }
+
+  // Every command present, each counting its calls; the plant selection picks ABC unit 1.
+  quenda::MainWindowCommands allCommands() {
+    quenda::MainWindowCommands commands;
+    commands.selectPlant = [this](QWidget *) {
+      ++plantDialogs;
+      module->SetPlant("ABC", "1", "Abbey Creek");
+      return true;
+    };
+    commands.options = [this](QWidget *) { ++optionDialogs; };
+    commands.userAccounts = [this](QWidget *) {
+      ++accountWindows;
+      EXPECT_FALSE(module->OpsConnected()) << "the accounts window works on closed databases";
+    };
+    return commands;
+  }
+
+  TfrmMain &makeWindow(quenda::MainWindowCommands commands) {
+    window = std::make_unique<TfrmMain>(*module, std::move(commands));
+    window->openUrl = [this](const QUrl &url) {
+      opened << url;
+      return true;
+    };
+    return *window;
+  }
+
+  // Logs JSMITH in through the window, as the start of a session does.
+  void logIn() {
+    ui.login(std::make_pair(QString("JSMITH"), QString("SECRET")));
+    window->ConnectAndLogin(false);
+  }
+
+  // The window's menus, toolbar and status labels, found by the names they are known by.
+  template <typename T = QAction> T *item(const char *name) const {
+    T *found = window->findChild<T *>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QString text(const char *label) const { return item<QLabel>(label)->text(); }
+  bool enabled(const char *action) const { return item(action)->isEnabled(); }
+  QString status() const {
+    return QStringList{text("spPlant"), text("spUser"), text("spDataPath")}.join(" | ");
+  }
+
+  std::unique_ptr<TfrmMain> window;
+  QList<QUrl> opened;
+  int plantDialogs = 0, optionDialogs = 0, accountWindows = 0;
+};
+
+TEST_F(MainWindowTest, MenusAndStatusBarFollowTheSession) {
+  TdmOps &dm = preparedModule();
+  TfrmMain &w = makeWindow(allCommands());
+  const QString path = dm.DataPath();
+
+  // Before the connect sequence nothing but the never-disabled commands can be used.
+  EXPECT_FALSE(enabled("fmLogin"));
+  EXPECT_FALSE(enabled("fmPswd"));
+  EXPECT_FALSE(enabled("pmSelectPlant"));
+  EXPECT_FALSE(item<QMenu>("mnuConfiguration")->menuAction()->isEnabled());
+  EXPECT_TRUE(enabled("fmSetDataPath"));
+  EXPECT_TRUE(enabled("fmExit"));
+  EXPECT_EQ(text("spVersion"), "Version: 10.03");
+
+  // A cancelled login: the folder is fine but nobody works on it.
+  ui.login(std::nullopt);
+  w.ConnectAndLogin(false);
+  EXPECT_EQ(status(), "(plant not selected) | User: (Not Logged In) | Data Path: " + path + " (not connected)");
+  EXPECT_TRUE(enabled("fmLogin"));
+  EXPECT_FALSE(enabled("fmPswd"));
+  EXPECT_TRUE(enabled("pmSelectPlant"));
+  EXPECT_FALSE(enabled("cmOptions"));
+
+  // Logged in, no plant/unit yet: the plant commands wait for one.
+  ui.login(std::make_pair(QString("JSMITH"), QString("SECRET")));
+  w.ConnectAndLogin(false);
+  EXPECT_EQ(status(), "(plant not selected) | User: JSMITH | Data Path: " + path + " (LOCAL)");
+  EXPECT_TRUE(enabled("fmPswd"));
+  EXPECT_TRUE(enabled("pmSelectPlant"));
+  EXPECT_TRUE(item<QMenu>("mnuConfiguration")->menuAction()->isEnabled());
+  EXPECT_FALSE(enabled("cmOptions"));
+
+  // Choosing a plant/unit opens its database and the options become available.
+  addPlant(dm, "ABC", "Abbey Creek");
+  prompter.answer(MsgButton::Yes);  // create the plant/unit folder
+  item("pmSelectPlant")->trigger();
+  EXPECT_EQ(plantDialogs, 1);
+  EXPECT_TRUE(dm.PlantConnected());
+  EXPECT_EQ(text("spPlant"), "(ABC) Abbey Creek -- Unit 1");
+  EXPECT_TRUE(enabled("cmOptions"));
+  item("cmOptions")->trigger();
+  EXPECT_EQ(optionDialogs, 1);
+
+  // A data folder that cannot be used.
+  dm.CloseDatabases();
+  quenda::storage::WriteAlias(dm.HomeDir(), "QUENDA", root.path() + "refused/", quenda::storage::kTypeAdt);
+  prompter.answer(MsgButton::No);  // do not create it
+  w.ConnectAndLogin(true);
+  EXPECT_EQ(text("spDataPath"), "Data Path: " + root.path() + "refused/ (invalid path)");
+  EXPECT_EQ(text("spPlant"), "(plant not selected)");
+  EXPECT_FALSE(enabled("fmLogin"));
+  EXPECT_EQ(ui.loginDialogs, 2) << "no login without a data folder";
+}
+
+TEST_F(MainWindowTest, CommandsMissingFromTheTableHaveNoMenuEntry) {
+  preparedModule();
+  quenda::MainWindowCommands commands = allCommands();
+  commands.selectPlant = nullptr;
+  commands.userAccounts = nullptr;
+  makeWindow(commands);
+  logIn();
+
+  EXPECT_FALSE(item<QMenu>("mnuFile")->actions().contains(item("pmSelectPlant")));
+  EXPECT_FALSE(item<QToolBar>("tbMain")->actions().contains(item("pmSelectPlant")));
+  EXPECT_FALSE(enabled("pmSelectPlant"));
+  EXPECT_FALSE(item<QMenu>("mnuConfiguration")->actions().contains(item("cmUsers")));
+  EXPECT_TRUE(item<QMenu>("mnuConfiguration")->actions().contains(item("cmOptions")));
+  EXPECT_TRUE(item<QToolBar>("tbMain")->actions().contains(item("fmExit")));
+  EXPECT_EQ(item("hmAbout")->text(), "&About Quenda 10 ...");
+}
+
+TEST_F(MainWindowTest, GuardedCommandsAskForTheirRight) {
+  TdmOps &dm = preparedModule();  // JSMITH holds no rights
+  makeWindow(allCommands());
+  logIn();
+  const qsizetype pathDialogs = ui.dataPathProposals.size();
+
+  item("fmSetDataPath")->trigger();
+  EXPECT_EQ(prompter.texts(), QStringList{quenda::msg::k2002});
+  EXPECT_EQ(ui.dataPathProposals.size(), pathDialogs);
+
+  // A user with the right moves the workstation to another folder and logs in there.
+  const QString other = root.path() + "other/";
+  addUser(dm.DataPath(), "ADMIN", "PW", {quenda::apMODDP});
+  ui.login(std::make_pair(QString("ADMIN"), QString("PW")));
+  item("fmLogin")->trigger();
+  ASSERT_EQ(dm.UserName(), "ADMIN");
+  ui.dataPath(other);
+  prompter.answer(MsgButton::Yes);  // create the new folder
+  item("fmSetDataPath")->trigger();
+  EXPECT_EQ(ui.dataPathProposals.last(), defaultDataPath());
+  EXPECT_EQ(dm.DataPath(), other);
+  EXPECT_FALSE(dm.UserLoggedIn());
+  EXPECT_TRUE(prompter.texts().contains(quenda::msg::k1009E));
+}
+
+TEST_F(MainWindowTest, IdleTimeOutClosesWorkThenAsksForANewLogin) {
+  TdmOps &dm = preparedModule();
+  makeWindow(allCommands());
+  logIn();
+  ASSERT_EQ(dm.Options().appIdleMinutes, 15);
+  const int limit = 15 * 12;
+
+  QMainWindow editor;
+  editor.show();
+  QDialog question;
+  question.setModal(true);
+  question.show();
+  const auto ticks = [this](int n) {
+    for (int i = 0; i < n; ++i) window->IdleTick();
+  };
+
+  // Input anywhere starts the count again.
+  ticks(limit - 1);
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(&editor, &key);
+  ticks(limit);
+  EXPECT_TRUE(editor.isVisible());
+  EXPECT_EQ(prompter.beeps(), 0);
+
+  // The first time-out closes the open work, the dialog as cancelled.
+  ticks(1);
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_FALSE(question.isVisible());
+  EXPECT_EQ(question.result(), QDialog::Rejected);
+  EXPECT_EQ(prompter.beeps(), 1);
+  const int loginsBefore = ui.loginDialogs;
+
+  // The next one, with nothing open, closes the session and asks who is there.
+  ui.login(std::make_pair(QString("JSMITH"), QString("SECRET")));
+  ticks(limit + 1);
+  EXPECT_EQ(prompter.beeps(), 2);
+  EXPECT_EQ(ui.loginDialogs, loginsBefore + 1);
+  EXPECT_TRUE(dm.UserLoggedIn());
+  EXPECT_TRUE(dm.OpsConnected());
+
+  // A busy workstation is never logged out.
+  dm.Busy = true;
+  ticks(limit + 1);
+  EXPECT_EQ(ui.loginDialogs, loginsBefore + 1);
+}
+
+TEST_F(MainWindowTest, ShutdownAsksThenSavesTheWorkstationSettings) {
+  TdmOps &dm = preparedModule();
+  TfrmMain &w = makeWindow(allCommands());
+  logIn();
+  item("cmAllowStickyEdit")->setChecked(false);
+  EXPECT_FALSE(dm.MultiRecordEdit);
+
+  prompter.answer(MsgButton::Cancel);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(dm.OpsConnected());
+  EXPECT_EQ(prompter.texts(), QStringList{"Shutting down Quenda 10"});
+
+  dm.SetPlant("XYZ", "2", "Xylo");
+  prompter.answer(MsgButton::Ok);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(dm.OpsConnected());
+  quenda::TIniOut ini;
+  ini.setFileName(dm.PrivateDir() + "Quenda");
+  EXPECT_EQ(ini.ReadString("Database", "PlantCode", ""), "XYZ");
+  EXPECT_EQ(ini.ReadString("Database", "PlantUnit", ""), "2");
+  EXPECT_EQ(ini.ReadString("frmMain", "Multi-RecordEdit", ""), "0");
+  EXPECT_EQ(ini.ReadString("frmMain", "KeyboardVerifyDeletes", ""), "1");
+
+  // The next start restores them.
+  window.reset();
+  dm.SetPlant("~", "1", QString());
+  makeWindow(allCommands());
+  EXPECT_EQ(dm.PlantCode(), "XYZ");
+  EXPECT_FALSE(item("cmAllowStickyEdit")->isChecked());
+  EXPECT_FALSE(dm.MultiRecordEdit);
+  EXPECT_TRUE(dm.KeyboardVerifyDeletes);
+}
+
+TEST_F(MainWindowTest, FirstRunOpensTheUserGuideOnce) {
+  TdmOps &dm = preparedModule();
+  makeWindow(allCommands());
+  ui.login(std::make_pair(QString("JSMITH"), QString("SECRET")));
+  window->StartSession();
+  EXPECT_TRUE(window->idleTimer().isActive());
+  EXPECT_TRUE(dm.UserLoggedIn());
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0], QUrl::fromLocalFile(dm.HomeDir() + "docs/index.html"));
+
+  window.reset();
+  opened.clear();
+  makeWindow(allCommands());
+  window->StartSession();
+  EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MainWindowTest, AccountsWindowReconnectsWithoutAskingForThePath) {
+  TdmOps &dm = preparedModule();
+  makeWindow(allCommands());
+  logIn();
+
+  const qsizetype pathDialogs = ui.dataPathProposals.size();
+
+  ui.login(std::make_pair(QString("JSMITH"), QString("SECRET")));
+  item("cmUsers")->trigger();
+  EXPECT_EQ(accountWindows, 1);
+  EXPECT_TRUE(dm.OpsConnected());
+  EXPECT_EQ(ui.dataPathProposals.size(), pathDialogs);
+}
+
+} // namespace
