@@ -1,12 +1,90 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program: one copy per user, the workstation's folders, the splash while the data module
+// and the main window are made, then the main window takes over.
+#include "base/prompts.h"
+#include "shell/data_module.h"
+#include "shell/main/banner.h"
+#include "shell/main/guarded_application.h"
+#include "shell/main/main_window.h"
+#include "shell/main/single_instance.h"
+#include "shell/messages.h"
+#include "shell/session_folders.h"
+#include "shell/windows/application_title.h"
+#include "shell/windows/install_qt_ui.h"
+#include <QDir>
+#include <memory>
+#ifdef QUENDA_HAVE_ADMIN_WINDOWS
+#include "admin/windows/admin_commands.h"
+#endif
+
+namespace {
+
+quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
+  quenda::MainWindowCommands commands;
+#ifdef QUENDA_HAVE_ADMIN_WINDOWS
+  commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
+  commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
+  commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
+#else
+  (void)dm;
+#endif
+  return commands;
+}
+
+// Brings the running copy's window, or the dialog it is waiting on, to the front.
+void bringToFront(QWidget &window) {
+  if (window.isMinimized()) window.showNormal();
+  window.raise();
+  window.activateWindow();
+  if (QWidget *modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Quenda 10");
-  QMainWindow window;
-  window.setWindowTitle("Quenda 10");
-  window.resize(900, 600);
-  window.show();
-  return app.exec();
+  quenda::GuardedApplication app(argc, argv);
+  QApplication::setApplicationName("quenda");
+
+  quenda::SingleInstance instance(quenda::SingleInstance::defaultSocketName());
+  if (!instance.claim()) return 0;
+
+  const quenda::SessionFolders folders =
+      quenda::SessionFolders::forExecutable(QCoreApplication::applicationDirPath());
+  quenda::installQtUi(folders.homeDir);
+  if (!quenda::CreatePrivateFolder(folders.privateDir)) {
+    quenda::ErrorBox(quenda::msg::k1006);
+    return 1;
+  }
+  if (!QDir(folders.coreDataPath()).exists()) {
+    quenda::ErrorBox(QString(quenda::msg::k1011).arg("CoreData"));
+    return 1;
+  }
+
+  QApplication::setApplicationDisplayName(quenda::ApplicationTitle());
+
+  auto banner = std::make_unique<quenda::TfrmBanner>();
+  banner->setProgress(0);
+  banner->showCentred();
+
+  banner->setProgress(50);
+  auto dm = std::make_unique<quenda::TdmOps>(folders);
+  quenda::setDmOps(dm.get());
+
+  banner->setProgress(90);
+  auto mainWindow = std::make_unique<quenda::TfrmMain>(*dm, adminCommands(*dm));
+  QObject::connect(&instance, &quenda::SingleInstance::raiseRequested, mainWindow.get(),
+                   [window = mainWindow.get()] { bringToFront(*window); });
+
+  banner->setProgress(100);
+  banner.reset();
+  // Showing the window starts the session: data path, login and databases.
+  mainWindow->show();
+
+  const int result = app.exec();
+  mainWindow.reset();
+  dm.reset();
+  quenda::setDmOps(nullptr);
+  return result;
 }

@@ -92,7 +92,11 @@ protected:
       const QString file = it.next();
       if (it.fileInfo().isDir()) continue;
       const QString relative = file.mid(source.size());
-      if (relative == "quenda" || relative.startsWith("docs/") || relative.endsWith(".lck")) continue;
+      // The alias file is written by running the program from the build folder; a test
+      // starts from a fresh installation without one.
+      if (relative == "quenda" || relative == "ads.ini" || relative.startsWith("docs/") ||
+          relative.endsWith(".lck"))
+        continue;
       const QString destination = target + relative;
       QDir().mkpath(QFileInfo(destination).absolutePath());
       QFile::copy(file, destination);

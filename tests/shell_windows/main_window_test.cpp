@@ -1,9 +1,9 @@
 #include "base/ini_out.h"
 #include "shell/main/main_window.h"
+#include "shell/main/status_label.h"
 #include "shell/messages.h"
 #include "shell/shell_fixture.h"
 #include "storage/alias_file.h"
-#include <QLabel>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -71,7 +71,7 @@ protected:
     EXPECT_NE(found, nullptr) << name;
     return found;
   }
-  QString text(const char *label) const { return item<QLabel>(label)->text(); }
+  QString text(const char *label) const { return item<quenda::StatusLabel>(label)->statusText(); }
   bool enabled(const char *action) const { return item(action)->isEnabled(); }
   QString status() const {
     return QStringList{text("spPlant"), text("spUser"), text("spDataPath")}.join(" | ");

@@ -32,7 +32,7 @@ void TfrmAbout::refresh() {
   ui_->lblProgramDir->setText(dm_.HomeDir());
   ui_->lblDataPath->setText(dm_.DataPath());
   ui_->lblOpsVersion->setText(QString::number(dm_.OpsRevision()));
-  ui_->lblPlantPath->setText(dm_.PlantPath());
+  ui_->lblPlantPath->setText(dm_.PlantConnected() ? dm_.PlantPath() : QString("(plant not selected)"));
   ui_->lblPlantVersion->setText(QString::number(dm_.PlantRevision()));
 }
 

@@ -287,22 +287,21 @@ void TfrmMain::EnableMenu(bool enabled) {
 
 void TfrmMain::UpdateStatusBar() {
   if (dm_.UserLoggedIn())
-    ui_->spUser->setText(dm_.UserName().isEmpty() ? QString("User: (Unrestricted Access)") : "User: " + dm_.UserName());
+    ui_->spUser->setStatusText(dm_.UserName().isEmpty() ? QString("User: (Unrestricted Access)")
+                                                        : "User: " + dm_.UserName());
   else
-    ui_->spUser->setText("User: (Not Logged In)");
+    ui_->spUser->setStatusText("User: (Not Logged In)");
 
-  ui_->spVersion->setText("Version: " + GetVersionText());
+  ui_->spVersion->setStatusText("Version: " + GetVersionText());
 
   QString where;
   if (dm_.OpsConnected())
     where = dm_.DataIsLocal() ? QString(" (LOCAL)") : " (" + dm_.adcOps.serverName() + ")";
   else
     where = dm_.DataPathValid() ? QString(" (not connected)") : QString(" (invalid path)");
-  ui_->spDataPath->setText("Data Path: " + dm_.DataPath() + where);
-  ui_->spDataPath->setToolTip(ui_->spDataPath->text());
+  ui_->spDataPath->setStatusText("Data Path: " + dm_.DataPath() + where);
 
-  ui_->spPlant->setText(dm_.PlantConnected() ? dm_.PlantUnitName() : QString("(plant not selected)"));
-  ui_->spPlant->setToolTip(ui_->spPlant->text());
+  ui_->spPlant->setStatusText(dm_.PlantConnected() ? dm_.PlantUnitName() : QString("(plant not selected)"));
 }
 
 // --- session operations ---
