@@ -20,6 +20,9 @@ int RowWindow::pageSize(bool forward) {
 }
 
 bool RowWindow::first() {
+  // An empty window is re-read by refresh through first(): a count cached while it was
+  // empty (say 0) would outlive rows added since.
+  if (current_ < 0) count_.reset();
   resetWalk();
   std::vector<Row> rows = source_->edge(false, firstPage_);
   atStart_ = true;
@@ -30,6 +33,7 @@ bool RowWindow::first() {
 }
 
 bool RowWindow::last() {
+  if (current_ < 0) count_.reset();
   resetWalk();
   lastForward_ = false;
   std::vector<Row> rows = source_->edge(true, firstPage_);
