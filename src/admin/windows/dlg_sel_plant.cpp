@@ -38,11 +38,11 @@ QVector<widgets::GridColumn> plantColumns() {
   code.readOnly = true;
   QVector<widgets::GridColumn> columns{code, column("PLANT_NAME", "Plant Name", 260)};
   for (int i = 1; i <= 10; ++i)
-    columns << column(QString("LABEL_%1").arg(i), QString("Custom Plan Field %1").arg(i), 130);
-  columns << column("LABEL_M", "Custom Plan Memo Field ", 150);
+    columns << column(QString("LABEL_%1").arg(i), QString("Custom Plan Field %1").arg(i), 160);
+  columns << column("LABEL_M", "Custom Plan Memo Field ", 190);
   for (int i = 1; i <= 4; ++i)
-    columns << column(QString("LABEL_R%1").arg(i), QString("Custom Results Field %1").arg(i), 140);
-  columns << column("LABEL_RM", "Custom Results Memo Field ", 170);
+    columns << column(QString("LABEL_R%1").arg(i), QString("Custom Results Field %1").arg(i), 180);
+  columns << column("LABEL_RM", "Custom Results Memo Field ", 210);
   return columns;
 }
 
@@ -93,6 +93,7 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
     QDesktopServices::openUrl(QUrl::fromLocalFile(dm_.HomeDir() + "docs/index.html"));
   });
 
+  widgets::applyFieldLook(ui_->edtPlantName, widgets::FieldLook::ReadOnly);
   selection_.changed = [this] { showSelection(); };
   showSelection();
   shownDialog() = this;
