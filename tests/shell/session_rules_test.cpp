@@ -1,4 +1,5 @@
 #include "db/db_error.h"
+#include "shell/record_stamp.h"
 #include "shell/shell_fixture.h"
 
 using namespace quenda;
@@ -203,4 +204,18 @@ TEST_F(ShellFixture, SwapSequenceExchangesWithTheNeighbour) {
   EXPECT_EQ(prompter.beeps(), 1);
   EXPECT_EQ(order(), (QStringList{"E2", "E1", "E3"}));
   EXPECT_THROW(dm.SwapSequence(exams, "SeqNo", 2), db::Abort);
+}
+
+TEST_F(ShellFixture, RecordStampNamesTheLastUserAndDay) {
+  TdmOps &dm = preparedModule();
+  connect(dm);
+  addPlant(dm, "ABC", "Abbey Creek");
+  prompter.clear();
+  ShowRecordStamp(dm.tblPlant);
+  EXPECT_EQ(prompter.texts(),
+            QStringList{"Record last modified by JSMITH on " +
+                        QDateTime::currentDateTimeUtc().date().toString("yyyy-MM-dd")});
+  prompter.clear();
+  ShowRecordStamp(dm.tblUsers);  // closed, no stamp fields: nothing to say
+  EXPECT_TRUE(prompter.texts().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "shell/data_module.h"
 #include "ui_dlg_sel_plant.h"
 #include "widgets/field_look.h"
+#include "shell/record_stamp.h"
 #include <QButtonGroup>
 #include <QDate>
 #include <QDesktopServices>
@@ -77,7 +78,7 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
   nav->setHint(NavButton::Edit, "Edit current record. [Ctrl-Enter]");
   nav->setHint(NavButton::Post, "Post changes to current record. [Ctrl-Enter]");
   nav->setHint(NavButton::Cancel, "Cancel changes made to current record");
-  nav->addButton("btnRecordStamp", "i", "Last modified by...", [this] { showRecordStamp(); });
+  nav->addButton("btnRecordStamp", "i", "Last modified by...", [this] { ShowRecordStamp(dm_.tblPlant); });
   nav->setBeforeAction([this](NavButton button) { return beforeNavigatorAction(int(button)); });
 
   auto *units = new QButtonGroup(this);
@@ -162,15 +163,6 @@ bool TdlgSelPlant::beforeNavigatorAction(int button) {
   default:
     return false;
   }
-}
-
-void TdlgSelPlant::showRecordStamp() {
-  db::Dataset &plants = dm_.tblPlant;
-  db::Field *by = plants.findField("ModifiedBy");
-  db::Field *when = plants.findField("Modified");
-  if (!by || !when || plants.isEmpty()) return;
-  InformationBox("Record last modified by " + by->asString().trimmed() + " on " +
-                 when->asDate().toString("yyyy-MM-dd"));
 }
 
 bool ExecuteSelectPlant(TdmOps &dm, QWidget *parent) {

@@ -39,7 +39,6 @@ private:
   void showSelection();
   void showTableState();
   bool beforeNavigatorAction(int button);
-  void showRecordStamp();
 
   TdmOps &dm_;
   std::unique_ptr<Ui::TdlgSelPlant> ui_;
