@@ -3,9 +3,9 @@
 #include "base/prompts.h"
 #include "db/field.h"
 #include "shell/data_module.h"
+#include "shell/record_stamp.h"
 #include "ui_dlg_sel_plant.h"
 #include "widgets/field_look.h"
-#include "shell/record_stamp.h"
 #include <QButtonGroup>
 #include <QDate>
 #include <QDesktopServices>
