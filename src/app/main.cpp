@@ -4,6 +4,7 @@
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
 #include "shell/main/guarded_application.h"
+#include "shell/main/hint_timing_style.h"
 #include "shell/main/main_window.h"
 #include "shell/main/single_instance.h"
 #include "shell/messages.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv) {
   }
 
   QApplication::setApplicationDisplayName(quenda::ApplicationTitle());
+  QApplication::setStyle(new quenda::HintTimingStyle);
 
   auto banner = std::make_unique<quenda::TfrmBanner>();
   banner->setProgress(0);

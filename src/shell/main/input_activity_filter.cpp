@@ -1,5 +1,7 @@
 #include "shell/main/input_activity_filter.h"
-#include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWidget>
 
 namespace quenda {
 
@@ -13,9 +15,17 @@ bool InputActivityFilter::eventFilter(QObject *watched, QEvent *event) {
   case QEvent::MouseButtonPress:
     if (onInput_) onInput_();
     break;
-  case QEvent::ToolTip:
+  case QEvent::ToolTip: {
     if (!hints_) return true;
+    // A hint stays up long enough to be read, then goes by itself.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && !widget->toolTip().isEmpty()) {
+      QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), widget->toolTip(), widget, {},
+                         kHintHideMs);
+      return true;
+    }
     break;
+  }
   default:
     break;
   }

@@ -10,6 +10,8 @@ namespace quenda {
 class InputActivityFilter : public QObject {
   Q_OBJECT
 public:
+  static constexpr int kHintHideMs = 10000;
+
   explicit InputActivityFilter(std::function<void()> onInput, QObject *parent = nullptr);
 
   void setHintsEnabled(bool on) { hints_ = on; }
