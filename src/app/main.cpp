@@ -1,5 +1,6 @@
 // The program: one copy per user, the workstation's folders, the splash while the data module
 // and the main window are made, then the main window takes over.
+#include "admin/windows/admin_commands.h"
 #include "base/prompts.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
@@ -13,21 +14,14 @@
 #include "shell/windows/install_qt_ui.h"
 #include <QDir>
 #include <memory>
-#ifdef QUENDA_HAVE_ADMIN_WINDOWS
-#include "admin/windows/admin_commands.h"
-#endif
 
 namespace {
 
 quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   quenda::MainWindowCommands commands;
-#ifdef QUENDA_HAVE_ADMIN_WINDOWS
   commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
   commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
-#else
-  (void)dm;
-#endif
   return commands;
 }
 
