@@ -211,8 +211,11 @@ void postDatasetBaseline(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(scanOurs)->Name("scan/ours")->Arg(200000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(scanBaseline)->Name("scan/baseline")->Arg(200000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// The walk over 200 000 rows is the measure; the smaller table shows the memory stays flat.
+BENCHMARK(scanOurs)->Name("scan/ours")->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scanBaseline)->Name("scan/baseline")->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scanOurs)->Name("scan_50000_rows/ours")->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(scanBaseline)->Name("scan_50000_rows/baseline")->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(openFirstRowOurs)->Name("open_first_row/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(openFirstRowBaseline)->Name("open_first_row/baseline")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(filterOurs, by_number, "ByCompNo")->Name("filter/ours")->Unit(benchmark::kMillisecond);
@@ -220,5 +223,5 @@ BENCHMARK_CAPTURE(filterBaseline, by_number, "Component_Number")->Name("filter/b
 BENCHMARK_CAPTURE(filterOurs, by_system, "BySystem")->Name("filter_by_system/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filterBaseline, by_system, "SYSTEM, Component_Number")
     ->Name("filter_by_system/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(postDatasetOurs)->Name("post_dataset/ours")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(postDatasetBaseline)->Name("post_dataset/baseline")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(postDatasetOurs)->Name("post/ours")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(postDatasetBaseline)->Name("post/baseline")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);

@@ -68,5 +68,5 @@ void postBaseline(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(postOurs)->Name("post/ours")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(postBaseline)->Name("post/baseline")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(postOurs)->Name("post_engine/ours")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(postBaseline)->Name("post_engine/baseline")->Iterations(kPosts)->Unit(benchmark::kMicrosecond);
