@@ -2,21 +2,10 @@
 #include "base/status.h"
 #include "db/data_source.h"
 #include "db/field.h"
+#include "widgets/check_values.h"
 #include "widgets/field_link.h"
 
 namespace quenda::widgets {
-
-namespace {
-
-bool matchesAny(const QString &value, const QString &alternatives) {
-  const QString trimmed = value.trimmed();
-  for (const QString &alternative : alternatives.split(QLatin1Char(';')))
-    if (trimmed.compare(alternative.trimmed(), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
-
-} // namespace
 
 DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -230,7 +219,7 @@ bool DatasetModel::cellChecked(int row, int column) const {
     return false;
   if (value.typeId() == QMetaType::Bool)
     return value.toBool();
-  return matchesAny(value.toString(), effective_[column].valueChecked);
+  return matchesAnyCheckValue(value.toString(), effective_[column].valueChecked);
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const {

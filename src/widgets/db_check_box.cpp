@@ -1,23 +1,8 @@
 #include "widgets/db_check_box.h"
 #include "db/field.h"
+#include "widgets/check_values.h"
 
 namespace quenda::widgets {
-
-namespace {
-
-bool matchesAny(const QString &value, const QString &alternatives) {
-  const QString trimmed = value.trimmed();
-  for (const QString &alternative : alternatives.split(QLatin1Char(';')))
-    if (trimmed.compare(alternative.trimmed(), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
-
-QString firstAlternative(const QString &alternatives) {
-  return alternatives.section(QLatin1Char(';'), 0, 0).trimmed();
-}
-
-} // namespace
 
 DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent) {
   connect(&link_, &FieldLink::dataChanged, this, &DbCheckBox::showField);
@@ -38,7 +23,7 @@ void DbCheckBox::showField() {
     if (f->type() == db::FieldType::Logical)
       checked = f->asBoolean();
     else
-      checked = matchesAny(f->asString(), valueChecked_);
+      checked = matchesAnyCheckValue(f->asString(), valueChecked_);
   }
   setChecked(checked);
 }
@@ -60,7 +45,7 @@ void DbCheckBox::nextCheckState() {
     if (f->type() == db::FieldType::Logical)
       f->setAsBoolean(wanted);
     else
-      f->setAsString(firstAlternative(wanted ? valueChecked_ : valueUnchecked_));
+      f->setAsString(firstCheckValue(wanted ? valueChecked_ : valueUnchecked_));
   });
   showField();
 }

@@ -2,22 +2,12 @@
 #include "db/dataset.h"
 #include "db/db_error.h"
 #include "db/field.h"
+#include "widgets/upper_case_validator.h"
 #include <QKeyEvent>
-#include <QValidator>
 
 namespace quenda::widgets {
 
 namespace {
-
-// Turns whatever is typed or pasted into upper case as it arrives.
-class UpperCaseValidator : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString &input, int &) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 bool isTextField(const db::Field &field) {
   return field.type() == db::FieldType::Character || field.type() == db::FieldType::VarChar;

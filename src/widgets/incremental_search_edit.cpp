@@ -1,22 +1,9 @@
 #include "widgets/incremental_search_edit.h"
 #include "db/table.h"
 #include "widgets/field_link.h"
-#include <QValidator>
+#include "widgets/upper_case_validator.h"
 
 namespace quenda::widgets {
-
-namespace {
-
-class UpperCase : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString &input, int &) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
-
-} // namespace
 
 IncrementalSearchEdit::IncrementalSearchEdit(QWidget *parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { search(text); });
@@ -24,7 +11,7 @@ IncrementalSearchEdit::IncrementalSearchEdit(QWidget *parent) : QLineEdit(parent
 
 void IncrementalSearchEdit::setUpperCase(bool upper) {
   upperCase_ = upper;
-  setValidator(upper ? new UpperCase(this) : nullptr);
+  setValidator(upper ? new UpperCaseValidator(this) : nullptr);
 }
 
 bool IncrementalSearchEdit::search(const QString &text) {

@@ -1,23 +1,10 @@
 #include "shell/windows/password_edit.h"
+#include "widgets/upper_case_validator.h"
 #include <QLineEdit>
-#include <QValidator>
 
 namespace quenda {
 
-namespace {
-
-class UpperCaseInput : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString &input, int &) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
-
-} // namespace
-
-void MakeUpperCase(QLineEdit *edit) { edit->setValidator(new UpperCaseInput(edit)); }
+void MakeUpperCase(QLineEdit *edit) { edit->setValidator(new widgets::UpperCaseValidator(edit)); }
 
 void MakePasswordEdit(QLineEdit *edit) {
   MakeUpperCase(edit);
