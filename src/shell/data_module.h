@@ -137,7 +137,7 @@ public:
   void CopyCoreData(const QString &folder);
   void CopyPlantStandardTables(const QString &folder);
   // Data path (when askPath), login, operations database, its tables, the plant/unit.
-  // onMenusEnabled is called at the end in every case (the main window refreshes itself).
+  // onConnectFinished is called at the end in every case (the main window refreshes itself).
   void ConnectAndLogin(bool askPath);
   bool OpsConnected() const { return adcOps.isConnected(); }
   bool PlantConnected() const { return adcPlant.isConnected(); }

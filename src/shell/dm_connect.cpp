@@ -1,5 +1,4 @@
 // The connect sequence: data path, operations database, plant/unit database, revisions.
-#include "shell/settings_file.h"
 #include "base/path_helpers.h"
 #include "base/prompts.h"
 #include "base/workstation.h"
@@ -8,6 +7,7 @@
 #include "shell/data_module.h"
 #include "shell/messages.h"
 #include "shell/session_folders.h"
+#include "shell/settings_file.h"
 #include "shell/shell_ui.h"
 #include "storage/alias_file.h"
 #include "storage/structure_file.h"
