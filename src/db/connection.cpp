@@ -137,6 +137,7 @@ void Connection::connectDatabase() {
 
 void Connection::disconnectDatabase() {
   if (!isConnected()) return;
+  emit beforeDisconnect();
   if (depth_ > 0) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;

@@ -50,10 +50,10 @@ public:
   // Opens the folder's database (creating the file in an existing folder when missing) and
   // its lock file; emits afterConnect. A missing folder gives DbError ConnectFailed.
   void connectDatabase();
-  // Closes the database and the lock file (releasing all locks); emits afterDisconnect. An
-  // open transaction is rolled back. Statements still held elsewhere stay valid objects but
-  // must not be stepped; the file closes when the last of them is destroyed. Does nothing
-  // when not connected.
+  // Closes the database and the lock file (releasing all locks); emits beforeDisconnect and
+  // afterDisconnect. An open transaction is rolled back. Statements still held elsewhere stay
+  // valid objects but must not be stepped; the file closes when the last of them is
+  // destroyed. Does nothing when not connected.
   void disconnectDatabase();
   bool isConnected() const { return db_ != nullptr; }
 
@@ -93,6 +93,9 @@ public:
 
 signals:
   void afterConnect();
+  // While the database can still be used: open tables close here, so their close handlers
+  // (e.g. clearing a workstation's session rows) can still run SQL.
+  void beforeDisconnect();
   void afterDisconnect();
 
 private:

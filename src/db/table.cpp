@@ -39,6 +39,7 @@ bool isEmptyValue(const QVariant &value) {
 
 Table::Table(Connection &connection, const QString &tableName, QObject *parent)
     : Dataset(parent), connection_(connection), tableName_(tableBaseName(tableName)) {
+  connect(&connection_, &Connection::beforeDisconnect, this, &Table::connectionClosing);
   connect(&connection_, &Connection::afterDisconnect, this, &Table::connectionClosed);
 }
 
@@ -130,6 +131,17 @@ void Table::masterChanged() {
   if (!isActive() || masterFields_.isEmpty()) return;
   if (masterValues() == appliedMasterValues_) return;
   rebuild(false);
+}
+
+void Table::connectionClosing() {
+  // A table open on a connection that is going away closes the usual way first, with its
+  // events, while the database is still there.
+  if (!isActive()) return;
+  try {
+    close();
+  } catch (...) {
+    // Whatever failed here, connectionClosed() below still shuts the table.
+  }
 }
 
 void Table::connectionClosed() {

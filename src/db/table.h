@@ -103,6 +103,7 @@ private:
   expr::SqlFragment prefixCondition(const QList<KeyTerm> &terms, const QVariantList &values) const;
   QVariantList masterValues() const;
   void masterChanged();
+  void connectionClosing();
   void connectionClosed();
   TableRowSource &source() const;
 

@@ -245,3 +245,18 @@ TEST_F(TableTest, PagedWalkEqualsTheSqlOrder) {
     EXPECT_EQ(table.fieldByName("COMP_ID").asString(), expected[500]);
   }
 }
+
+TEST_F(TableTest, CloseHandlersRunWhileTheConnectionIsStillThere) {
+  addComponents(3);
+  quenda::db::Table table(db, "COMPONENTS.adt");
+  int rowsSeenOnClose = -1;
+  table.beforeClose = [&](quenda::db::Dataset &) {
+    quenda::db::Statement count = db.prepare("SELECT COUNT(*) FROM COMPONENTS");
+    count.step();
+    rowsSeenOnClose = count.value(0).toInt();
+  };
+  table.open();
+  db.disconnectDatabase();
+  EXPECT_FALSE(table.isActive());
+  EXPECT_EQ(rowsSeenOnClose, 3);
+}
