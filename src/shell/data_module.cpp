@@ -14,10 +14,17 @@ namespace quenda {
 
 namespace {
 TdmOps *current = nullptr;
-
-// The components filter of the initial view (pumps that are not removed).
-constexpr const char *kPumpViewFilter = "(Record_Type=\"P\") AND (! REMOVED)";
 } // namespace
+
+QString ComponentsViewFilter(TComponentView view) {
+  switch (view) {
+  case cvPump: return "(Record_Type=\"P\") AND (! REMOVED)";
+  case cvValve: return "(Record_Type=\"V\") AND (! REMOVED)";
+  case cvRemoved: return "(REMOVED)";
+  case cvAll: return "(! REMOVED)";
+  }
+  return {};
+}
 
 TdmOps &dmOps() {
   Q_ASSERT(current != nullptr);
@@ -166,7 +173,7 @@ void TdmOps::wireOpsTables() {
 void TdmOps::wirePlantTables() {
   tblComponents.setIndexName("ByCompNo");
   tblComponentsSearch.setIndexName("ByCompNo");
-  tblComponents.setFilter(kPumpViewFilter);
+  tblComponents.setFilter(ComponentsViewFilter(ComponentsView));
   tblComponents.setFiltered(true);
   tblExams.setIndexName("BYSEQNO");
   tblExams.setMasterSource(&dtsComponents);
@@ -227,43 +234,40 @@ void TdmOps::forwardUnlessAutoUpdate(const Notify &handler) const {
 }
 
 void TdmOps::wireEvents() {
-  auto onState = [this](db::DataSource &source, const Notify TdmOps::*handler, bool planTable) {
-    connect(&source, &db::DataSource::stateChanged, this, [this, handler, planTable] {
+  // Passes a data source's signal on to a published handler; the plan and test tables stay
+  // quiet while AutoUpdate is on.
+  auto forward = [this](db::DataSource &source, void (db::DataSource::*signal)(),
+                        const Notify TdmOps::*handler, bool planTable) {
+    connect(&source, signal, this, [this, handler, planTable] {
       const Notify &h = this->*handler;
-      if (planTable) forwardUnlessAutoUpdate(h);
-      else if (h) h();
+      if (h && !(planTable && AutoUpdate)) h();
     });
   };
-  auto onData = [this](db::DataSource &source, const Notify TdmOps::*handler, bool planTable) {
-    connect(&source, &db::DataSource::dataChanged, this, [this, handler, planTable] {
-      const Notify &h = this->*handler;
-      if (planTable) forwardUnlessAutoUpdate(h);
-      else if (h) h();
-    });
-  };
+  const auto state = &db::DataSource::stateChanged;
+  const auto data = &db::DataSource::dataChanged;
 
-  onState(dtsOptions, &TdmOps::OptionsOnStateChange, false);
-  connect(&dtsPlant, &db::DataSource::stateChanged, this, [this] {
+  forward(dtsOptions, state, &TdmOps::OptionsOnStateChange, false);
+  connect(&dtsPlant, state, this, [this] {
     ResetInactivityFlag(dtsPlant);
     if (PlantOnStateChange) PlantOnStateChange();
   });
-  connect(&dtsPlant, &db::DataSource::dataChanged, this, [this] {
+  connect(&dtsPlant, data, this, [this] {
     ResetInactivityFlag(dtsPlant);
     if (tblPlant.state() == db::DatasetState::Browse && PlantOnDataChange) PlantOnDataChange();
   });
-  onState(dtsReportTemplates, &TdmOps::ReportTemplatesOnStateChange, false);
-  onState(dtsExamDefinition, &TdmOps::ExamDefinitionOnStateChange, false);
-  onData(dtsExamDefinition, &TdmOps::ExamDefinitionOnDataChange, false);
-  onState(dtsComponents, &TdmOps::ComponentsOnStateChange, true);
-  onData(dtsComponents, &TdmOps::ComponentsOnDataChange, true);
-  onState(dtsExams, &TdmOps::ExamsOnStateChange, true);
-  onState(dtsHistory, &TdmOps::HistoryOnStateChange, true);
-  onData(dtsHistory, &TdmOps::HistoryOnDataChange, true);
-  onState(dtsSurveillance, &TdmOps::SurveillanceOnStateChange, true);
-  onData(dtsSurveillance, &TdmOps::SurveillanceOnDataChange, true);
-  onState(dtsSurvSteps, &TdmOps::SurvStepsOnStateChange, true);
-  onState(dtsTestSheet, &TdmOps::TestSheetOnStateChange, true);
-  onState(dtsTestSheetData, &TdmOps::TestSheetDataOnStateChange, true);
+  forward(dtsReportTemplates, state, &TdmOps::ReportTemplatesOnStateChange, false);
+  forward(dtsExamDefinition, state, &TdmOps::ExamDefinitionOnStateChange, false);
+  forward(dtsExamDefinition, data, &TdmOps::ExamDefinitionOnDataChange, false);
+  forward(dtsComponents, state, &TdmOps::ComponentsOnStateChange, true);
+  forward(dtsComponents, data, &TdmOps::ComponentsOnDataChange, true);
+  forward(dtsExams, state, &TdmOps::ExamsOnStateChange, true);
+  forward(dtsHistory, state, &TdmOps::HistoryOnStateChange, true);
+  forward(dtsHistory, data, &TdmOps::HistoryOnDataChange, true);
+  forward(dtsSurveillance, state, &TdmOps::SurveillanceOnStateChange, true);
+  forward(dtsSurveillance, data, &TdmOps::SurveillanceOnDataChange, true);
+  forward(dtsSurvSteps, state, &TdmOps::SurvStepsOnStateChange, true);
+  forward(dtsTestSheet, state, &TdmOps::TestSheetOnStateChange, true);
+  forward(dtsTestSheetData, state, &TdmOps::TestSheetDataOnStateChange, true);
 }
 
 void TdmOps::SetPlant(const QString &code, const QString &unit, const QString &name) {

@@ -22,6 +22,9 @@ enum TComponentOrder { coCompNo, coSystem, coPrimary };
 enum TExamDefinitionView { evPump, evValve };
 enum TTestSheetView { tvOpen, tvLogged };
 
+// The components filter of a view.
+QString ComponentsViewFilter(TComponentView view);
+
 // The one data module of the program: it owns every connection, every shared dataset and the
 // session state, and runs the rules several windows share (record stamps, sticky editing,
 // idle posting, session tables, stored scripts). Windows bind to its data sources and assign

@@ -52,7 +52,6 @@ bool TdmOps::SetupDataPath() {
   optionsLocked_ = false;
   dbIniFile_.clear();
   CloseDatabases();
-  adcOps.disconnectDatabase();
   try {
     int type = storage::kTypeAdt;
     QString path;

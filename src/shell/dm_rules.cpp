@@ -4,11 +4,13 @@
 #include "base/ini_out.h"
 #include "base/prompter.h"
 #include "base/prompts.h"
+#include "db/catalog.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "shell/data_module.h"
 #include "shell/messages.h"
 #include "shell/try_edit.h"
+#include "storage/script_table.h"
 #include <QDateTime>
 #include <QDir>
 
@@ -93,12 +95,10 @@ void TdmOps::PostPending(db::Dataset &dataset) {
 }
 
 void TdmOps::ClearSessionRows(db::Table &table) {
-  const QString base = table.tableName().section('.', 0, 0);
-  // The table name is our own constant and the session number an integer, so both are safe
-  // in the statement text; the number is still bound.
   qryPlant.close();
   qryPlant.clearParams();
-  qryPlant.setSql(QString("delete from %1 where SessionID = :SessionID").arg(base));
+  qryPlant.setSql(QString("delete from %1 where SessionID = :SessionID")
+                      .arg(db::quoteIdentifier(table.tableName())));
   qryPlant.setParam("SessionID", sessionId_);
   try {
     qryPlant.execSql();
@@ -112,23 +112,21 @@ void TdmOps::ClearSessionRows(db::Table &table) {
 bool TdmOps::LoadSQLScript(db::Query &query, const QString &name, bool silent) {
   query.close();
   query.unprepare();
-  bool found = false;
+  std::optional<storage::StoredScript> script;
   try {
     if (!adcHome.isConnected()) adcHome.connectDatabase();
-    tblSQL.open();
-    if (tblSQL.findKey({name.toUpper()})) {
-      query.setSql(tblSQL.fieldByName("SQL").asString());
-      query.clearParams();
-      query.declareParams(db::parseParamList(tblSQL.fieldByName("ParamList").asString()));
-      found = true;
-    }
+    script = storage::loadScript(adcHome, name);
   } catch (const db::DbError &) {
-    found = false;
+    script.reset();
   }
-  tblSQL.close();
-  if (!found && !silent)
-    throw std::runtime_error(QString::fromUtf8(msg::kScriptNotFound).arg(name).toStdString());
-  return found;
+  if (!script) {
+    if (!silent) throw std::runtime_error(QString::fromUtf8(msg::kScriptNotFound).arg(name).toStdString());
+    return false;
+  }
+  query.setSql(script->sql);
+  query.clearParams();
+  query.declareParams(script->params);
+  return true;
 }
 
 bool TdmOps::ExecSQLText(db::Query &query, const QString &sql) {
@@ -191,11 +189,11 @@ bool TdmOps::ValueExists(const QString &value, const QString &tableName, const Q
   if (trimmed.isEmpty()) return false;
   try {
     // Table and field name are the caller's identifiers, quoted as such; the value is bound.
-    auto ident = [](const QString &name) { return "\"" + QString(name).replace('"', "\"\"") + "\""; };
     qryPlant.close();
     qryPlant.clearParams();
     qryPlant.setSql(QString("select %1 from %2 where %1 = :Value")
-                        .arg(ident(fieldName), ident(tableName.section('.', 0, 0))));
+                        .arg(db::quoteIdentifier(fieldName),
+                             db::quoteIdentifier(db::tableBaseName(tableName))));
     qryPlant.setParam("Value", trimmed);
     qryPlant.open();
     const bool found = !qryPlant.isEmpty();
@@ -237,10 +235,7 @@ void TdmOps::SetPlantTablesActive(bool active) {
 void TdmOps::LoadComponentsView() {
   const int view = workstationIni_->ReadInteger(plantCode_ + plantUnit_, "ComponentsView", 0);
   ComponentsView = (view >= cvPump && view <= cvRemoved) ? TComponentView(view) : cvPump;
-  static const char *const filters[] = {"(Record_Type=\"P\") AND (! REMOVED)",
-                                        "(Record_Type=\"V\") AND (! REMOVED)", "(REMOVED)",
-                                        "(! REMOVED)"};
-  if (!tblComponents.isActive()) tblComponents.setFilter(filters[ComponentsView]);
+  if (!tblComponents.isActive()) tblComponents.setFilter(ComponentsViewFilter(ComponentsView));
 }
 
 void TdmOps::SaveComponentsView() {
