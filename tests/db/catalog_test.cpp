@@ -13,15 +13,6 @@ QList<FieldDef> parseFields(const QStringList &specs) {
   return fields;
 }
 
-int errorCode(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const DbError &e) {
-    return e.code();
-  }
-  return 0;
-}
-
 const QStringList kUserFields = {"EMP_ID|CHARACTER|15|0;", "USERNAME|CHARACTER|15|0;", "ADMIN|LOGICAL|1|0;",
                                  "RecID|AUTOINC|4|0;"};
 

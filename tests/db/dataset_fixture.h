@@ -4,7 +4,6 @@
 #include "db/error_codes.h"
 #include "db/table.h"
 #include "engine_fixture.h"
-#include <functional>
 
 // A small plant database: components (unique component number, indexes by number, system
 // and key) and their exams (by component and sequence).
@@ -46,14 +45,5 @@ protected:
     QStringList values;
     for (dataset.first(); !dataset.eof(); dataset.next()) values << dataset.fieldByName(field).asString();
     return values;
-  }
-
-  static int errorCode(const std::function<void()> &action) {
-    try {
-      action();
-    } catch (const quenda::db::DbError &e) {
-      return e.code();
-    }
-    return 0;
   }
 };

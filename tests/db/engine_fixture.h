@@ -1,9 +1,11 @@
 #pragma once
 #include "db/catalog.h"
 #include "db/connection.h"
+#include "db/db_error.h"
 #include "support/temp_dir.h"
 #include <QCoreApplication>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,6 +24,16 @@ protected:
     QStringList values;
     while (s.step()) values << s.value(0).toString();
     return values;
+  }
+
+  // The native code of the DbError the action throws; 0 when it throws none.
+  static int errorCode(const std::function<void()> &action) {
+    try {
+      action();
+    } catch (const quenda::db::DbError &e) {
+      return e.code();
+    }
+    return 0;
   }
 
   TestDir dir;

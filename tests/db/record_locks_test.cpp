@@ -7,15 +7,6 @@ using namespace quenda::db;
 
 namespace {
 
-int errorCode(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const DbError &e) {
-    return e.code();
-  }
-  return 0;
-}
-
 int ownerA = 0;  // two owners (datasets): only their addresses matter
 int ownerB = 0;
 
