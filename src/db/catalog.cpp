@@ -324,9 +324,13 @@ void Catalog::dropTable(const QString &table) {
 }
 
 expr::ColumnResolver Catalog::columnResolver(const QString &table, const QString &alias) const {
+  return columnResolverFor(fields(table), alias);
+}
+
+expr::ColumnResolver columnResolverFor(const QList<FieldDef> &fields, const QString &alias) {
   QHash<QString, expr::ColumnInfo> columns;
   const QString prefix = alias.isEmpty() ? QString() : quoteIdentifier(alias) + QLatin1Char('.');
-  for (const FieldDef &f : fields(table))
+  for (const FieldDef &f : fields)
     columns.insert(f.name.toLower(), expr::ColumnInfo{prefix + quoteIdentifier(f.name), valueType(f.type)});
   return [columns](const QString &name) -> std::optional<expr::ColumnInfo> {
     const auto it = columns.constFind(name.trimmed().toLower());

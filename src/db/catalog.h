@@ -14,6 +14,10 @@ class Connection;
 // use it; field lists never show it.
 inline constexpr const char *kRowIdColumn = "__rid";
 
+// How the given fields are reached from expressions: the quoted column name, optionally
+// qualified by an alias ("t"), and the value type. Unknown names give nullopt.
+expr::ColumnResolver columnResolverFor(const QList<FieldDef> &fields, const QString &alias = {});
+
 // Names starting with this are the engine's own (catalog, deleted-row shadows, sequences);
 // user tables may not use them and listTables() never shows them.
 inline constexpr const char *kInternalPrefix = "__";
@@ -71,8 +75,7 @@ public:
   static void copyRecords(Connection &source, const QString &sourceTable,
                           Connection &target, const QString &targetTable);
 
-  // How the table's field names are reached from expressions: the quoted column name,
-  // optionally qualified by an alias ("t"), and the value type. Unknown names give nullopt.
+  // columnResolverFor() over the table's fields.
   expr::ColumnResolver columnResolver(const QString &table, const QString &alias = {}) const;
 
   // The SQL name of the shadow table that keeps the table's deleted rows.

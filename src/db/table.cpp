@@ -35,6 +35,19 @@ bool isEmptyValue(const QVariant &value) {
   return value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
 }
 
+// Adds "term = ?" for the value's stored form to condition, or "term IS NULL" when that form
+// is empty: an empty text is stored as null.
+void appendEquals(expr::SqlFragment &condition, const QString &term, expr::ValueType type, const QVariant &value) {
+  const QVariant stored = encodeForType(type, value);
+  if (!condition.sql.isEmpty()) condition.sql += QStringLiteral(" AND ");
+  if (isEmptyValue(stored)) {
+    condition.sql += term + QStringLiteral(" IS NULL");
+  } else {
+    condition.sql += term + QStringLiteral(" = ?");
+    condition.params << stored;
+  }
+}
+
 } // namespace
 
 Table::Table(Connection &connection, const QString &tableName, QObject *parent)
@@ -156,16 +169,19 @@ void Table::connectionClosed() {
   }
 }
 
-QList<Table::KeyTerm> Table::keyTerms() {
-  QList<KeyTerm> terms;
-  if (indexName_.isEmpty()) return terms;
-  Catalog &catalog = connection_.catalog();
-  const std::optional<IndexDef> index = catalog.index(tableName_, indexName_);
+std::optional<IndexDef> Table::chosenIndex() const {
+  if (indexName_.isEmpty()) return std::nullopt;
+  std::optional<IndexDef> index = connection_.catalog().index(tableName_, indexName_);
   if (!index)
     throw DbError(ErrorCode::IndexTagNotFound,
                   QStringLiteral("Index tag %1 not found in table %2").arg(indexName_, tableName_));
-  for (expr::KeyPart part : expr::indexKeyToSql(index->expression, catalog.columnResolver(tableName_))) {
-    part.descending = part.descending != index->descending;
+  return index;
+}
+
+QList<Table::KeyTerm> Table::keyTerms(const IndexDef &index, const expr::ColumnResolver &columns) {
+  QList<KeyTerm> terms;
+  for (expr::KeyPart part : expr::indexKeyToSql(index.expression, columns)) {
+    part.descending = part.descending != index.descending;
     KeyTerm term{part, nullptr};
     for (int i = 0; i < fieldCount(); ++i) {
       Field &candidate = field(i);
@@ -184,17 +200,7 @@ expr::SqlFragment Table::prefixCondition(const QList<KeyTerm> &terms, const QVar
                    .arg(indexName_.isEmpty() ? QStringLiteral("(none)") : indexName_, tableName_)
                    .arg(terms.size()).arg(values.size()));
   expr::SqlFragment condition;
-  QStringList parts;
-  for (int i = 0; i < values.size(); ++i) {
-    const QVariant value = encodeForType(terms[i].part.type, values[i]);
-    if (isEmptyValue(value)) {
-      parts << terms[i].part.sql + QStringLiteral(" IS NULL");
-    } else {
-      parts << terms[i].part.sql + QStringLiteral(" = ?");
-      condition.params << value;
-    }
-  }
-  condition.sql = parts.join(QStringLiteral(" AND "));
+  for (int i = 0; i < values.size(); ++i) appendEquals(condition, terms[i].part.sql, terms[i].part.type, values[i]);
   return condition;
 }
 
@@ -209,12 +215,17 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
     connection_.locks().openTable(tableName_, exclusive_, this);
     tableOpen_ = true;
   }
-  setDataFields(catalog.fields(tableName_));
+  // One read of the table's structure serves the fields, the order, the tag's condition and
+  // the filter: detail tables open again on every scroll of their master.
+  const QList<FieldDef> defs = catalog.fields(tableName_);
+  setDataFields(defs);
+  const expr::ColumnResolver resolver = columnResolverFor(defs);
+  const std::optional<IndexDef> index = chosenIndex();
 
   QStringList columns;
   for (int i = 0; i < fieldCount(); ++i)
     if (field(i).kind() == FieldKind::Data) columns << quoteIdentifier(field(i).name());
-  QList<KeyTerm> terms = keyTerms();
+  const QList<KeyTerm> terms = index ? keyTerms(*index, resolver) : QList<KeyTerm>();
   QList<OrderTerm> order;
   for (const KeyTerm &term : terms) {
     OrderTerm item{term.part.sql, term.part.descending, term.field ? term.field->slot() : int(columns.size())};
@@ -222,9 +233,8 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
     order << item;
   }
 
-  const expr::ColumnResolver resolver = catalog.columnResolver(tableName_);
   QList<expr::SqlFragment> view;
-  if (!indexName_.isEmpty()) view << expr::filterToSql(catalog.index(tableName_, indexName_)->condition, resolver);
+  if (index) view << expr::filterToSql(index->condition, resolver);
   if (filtered_) view << expr::filterToSql(filter_, resolver);
   if (master_ && !masterFields_.isEmpty()) {
     appliedMasterValues_ = masterValues();
@@ -252,10 +262,25 @@ TableRowSource &Table::source() const {
   return window_->source();
 }
 
+void Table::requireKeyIndex() const {
+  if (terms_.isEmpty()) stateError(QStringLiteral("Table %1 has no index chosen for a key search").arg(tableName_));
+}
+
 bool Table::findKey(const QVariantList &values) {
   requireBrowse("search a key");
-  if (terms_.isEmpty()) stateError(QStringLiteral("Table %1 has no index chosen for a key search").arg(tableName_));
+  requireKeyIndex();
   const std::optional<Row> row = source().firstWhere(prefixCondition(terms_, values));
+  return row && gotoRow(row->id);
+}
+
+bool Table::findNearest(const QVariant &value) {
+  requireBrowse("search a key");
+  requireKeyIndex();
+  const expr::KeyPart &part = terms_.first().part;
+  expr::SqlFragment condition;
+  condition.sql = part.sql + (part.descending ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?"));
+  condition.params << encodeForType(part.type, value);
+  const std::optional<Row> row = source().firstWhere(condition);
   return row && gotoRow(row->id);
 }
 
@@ -371,18 +396,8 @@ QVariant Table::lookupValue(const QList<Field *> &keys, const QVariantList &valu
   if (result.kind() != FieldKind::Data)
     stateError(QStringLiteral("Cannot look up the calculated field %1").arg(result.name()));
   expr::SqlFragment condition;
-  QStringList parts;
-  for (int i = 0; i < keys.size(); ++i) {
-    const QString column = quoteIdentifier(keys[i]->name());
-    const QVariant stored = encodeForType(valueType(keys[i]->type()), values[i]);
-    if (isEmptyValue(stored)) {
-      parts << column + QStringLiteral(" IS NULL");
-    } else {
-      parts << column + QStringLiteral(" = ?");
-      condition.params << stored;
-    }
-  }
-  condition.sql = parts.join(QStringLiteral(" AND "));
+  for (int i = 0; i < keys.size(); ++i)
+    appendEquals(condition, quoteIdentifier(keys[i]->name()), valueType(keys[i]->type()), values[i]);
   const std::optional<Row> row = source().firstWhere(condition);
   return row ? storedToValue(result, row->value(result.slot())) : QVariant();
 }

@@ -99,7 +99,10 @@ private:
   // Applies a change of the view to an open table; when the new view cannot be built the
   // change is undone and the error passed on.
   void changeView(const std::function<void()> &undo, bool keepCurrent);
-  QList<KeyTerm> keyTerms();
+  // The chosen index tag's definition; nullopt without one, DbError 7009 for an unknown tag.
+  std::optional<IndexDef> chosenIndex() const;
+  QList<KeyTerm> keyTerms(const IndexDef &index, const expr::ColumnResolver &columns);
+  void requireKeyIndex() const;
   expr::SqlFragment prefixCondition(const QList<KeyTerm> &terms, const QVariantList &values) const;
   QVariantList masterValues() const;
   void masterChanged();
