@@ -13,13 +13,15 @@ struct ResetGuard {
   ~ResetGuard() { statement.reset(); }
 };
 
+QString rowIdColumn() { return quoteIdentifier(QString::fromLatin1(kRowIdColumn)); }
+
 } // namespace
 
 TableRowSource::TableRowSource(Connection &connection, const QString &table,
                                const QStringList &columns, const QList<OrderTerm> &order,
                                const expr::SqlFragment &view)
     : connection_(connection), order_(order), view_(view), columnCount_(int(columns.size())) {
-  select_ = QStringLiteral("SELECT ") + quoteIdentifier(QString::fromLatin1(kRowIdColumn));
+  select_ = QStringLiteral("SELECT ") + rowIdColumn();
   if (!columns.isEmpty()) select_ += QStringLiteral(", ") + columns.join(QStringLiteral(", "));
   from_ = QStringLiteral(" FROM ") + quoteIdentifier(table);
   select_ += from_;
@@ -32,7 +34,7 @@ QString TableRowSource::orderBy(bool forward) const {
   QStringList terms;
   for (const OrderTerm &term : order_)
     terms << prefix + (term.descending != !forward ? term.sql + QStringLiteral(" DESC") : term.sql);
-  const QString id = quoteIdentifier(QString::fromLatin1(kRowIdColumn));
+  const QString id = rowIdColumn();
   terms << (forward ? id : id + QStringLiteral(" DESC"));
   return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
@@ -49,6 +51,14 @@ Statement &TableRowSource::statement(const QString &sql) {
   if (found == statements_.end())
     found = statements_.emplace(sql, connection_.prepare(sql, QStringLiteral("reading the table"))).first;
   return found->second;
+}
+
+int TableRowSource::bindView(Statement &statement, const QVariantList &extra) const {
+  statement.clearBindings();
+  int index = 1;
+  for (const QVariant &value : view_.params) statement.bind(index++, value);
+  for (const QVariant &value : extra) statement.bind(index++, value);
+  return index;
 }
 
 QVariant TableRowSource::keyValue(const Row &row, int term) const {
@@ -70,9 +80,7 @@ std::vector<Row> TableRowSource::edge(bool fromEnd, int limit) {
   const bool sorts = sorts_.value_or(false);
   Statement &query = statement(select_ + whereClause({}) + orderBy(!fromEnd) +
                                (sorts ? QString() : QStringLiteral(" LIMIT ?")));
-  query.clearBindings();
-  int index = 1;
-  for (const QVariant &value : view_.params) query.bind(index++, value);
+  const int index = bindView(query);
   if (!sorts) query.bind(index, limit);
   std::vector<Row> rows;
   readRows(query, rows, limit);
@@ -100,7 +108,7 @@ std::vector<TableRowSource::Range> TableRowSource::rangesBeyond(const Row &from,
       ranges.push_back({parts.join(QStringLiteral(" AND ")), params + extra});
     };
     if (k == n) {
-      add(quoteIdentifier(QString::fromLatin1(kRowIdColumn)) + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")),
+      add(rowIdColumn() + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?")),
           {from.id});
       continue;
     }
@@ -127,24 +135,16 @@ std::vector<Row> TableRowSource::beyond(const Row &from, bool forward, int limit
   for (const Range &range : rangesBeyond(from, forward)) {
     if (int(rows.size()) >= limit) break;
     Statement &query = statement(select_ + whereClause(range.where) + order + QStringLiteral(" LIMIT ?"));
-    query.clearBindings();
-    int index = 1;
-    for (const QVariant &value : view_.params) query.bind(index++, value);
-    for (const QVariant &value : range.params) query.bind(index++, value);
-    query.bind(index, limit - int(rows.size()));
+    query.bind(bindView(query, range.params), limit - int(rows.size()));
     readRows(query, rows, limit);
   }
   return rows;
 }
 
 std::optional<Row> TableRowSource::byId(qint64 id, bool inView) {
-  const QString idTest = quoteIdentifier(QString::fromLatin1(kRowIdColumn)) + QStringLiteral(" = ?");
+  const QString idTest = rowIdColumn() + QStringLiteral(" = ?");
   Statement &query = statement(select_ + (inView ? whereClause(idTest) : QStringLiteral(" WHERE ") + idTest));
-  query.clearBindings();
-  int index = 1;
-  if (inView)
-    for (const QVariant &value : view_.params) query.bind(index++, value);
-  query.bind(index, id);
+  query.bind(inView ? bindView(query) : 1, id);
   std::vector<Row> rows;
   readRows(query, rows, 1);
   if (rows.empty()) return std::nullopt;
@@ -154,10 +154,7 @@ std::optional<Row> TableRowSource::byId(qint64 id, bool inView) {
 std::optional<Row> TableRowSource::firstWhere(const expr::SqlFragment &condition) {
   Statement &query = statement(select_ + whereClause(QLatin1Char('(') + condition.sql + QLatin1Char(')')) +
                                orderBy(true) + QStringLiteral(" LIMIT 1"));
-  query.clearBindings();
-  int index = 1;
-  for (const QVariant &value : view_.params) query.bind(index++, value);
-  for (const QVariant &value : condition.params) query.bind(index++, value);
+  bindView(query, condition.params);
   std::vector<Row> rows;
   readRows(query, rows, 1);
   if (rows.empty()) return std::nullopt;
@@ -166,9 +163,7 @@ std::optional<Row> TableRowSource::firstWhere(const expr::SqlFragment &condition
 
 int TableRowSource::count() {
   Statement &query = statement(QStringLiteral("SELECT COUNT(*)") + from_ + whereClause({}));
-  query.clearBindings();
-  int index = 1;
-  for (const QVariant &value : view_.params) query.bind(index++, value);
+  bindView(query);
   ResetGuard guard{query};
   return query.step() ? query.value(0).toInt() : 0;
 }
@@ -177,10 +172,7 @@ int TableRowSource::countBefore(const Row &row) {
   int total = 0;
   for (const Range &range : rangesBeyond(row, false)) {
     Statement &query = statement(QStringLiteral("SELECT COUNT(*)") + from_ + whereClause(range.where));
-    query.clearBindings();
-    int index = 1;
-    for (const QVariant &value : view_.params) query.bind(index++, value);
-    for (const QVariant &value : range.params) query.bind(index++, value);
+    bindView(query, range.params);
     ResetGuard guard{query};
     if (query.step()) total += query.value(0).toInt();
   }
@@ -192,8 +184,7 @@ bool TableRowSource::sortsView() {
   Statement plan = connection_.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + select_ +
                                            whereClause({}) + orderBy(true),
                                        QStringLiteral("planning the table view"));
-  int index = 1;
-  for (const QVariant &value : view_.params) plan.bind(index++, value);
+  bindView(plan);
   bool sorts = false;
   while (plan.step())
     sorts = sorts || plan.value(3).toString().contains(QLatin1String("TEMP B-TREE FOR"));

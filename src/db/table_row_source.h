@@ -59,6 +59,9 @@ private:
   QString orderBy(bool forward) const;
   QString whereClause(const QString &extra) const;
   Statement &statement(const QString &sql);
+  // Binds the view's values, then extra ones, from the first parameter on; returns the index
+  // of the next parameter.
+  int bindView(Statement &statement, const QVariantList &extra = {}) const;
   void readRows(Statement &statement, std::vector<Row> &out, int limit);
   QVariant keyValue(const Row &row, int term) const;
 
