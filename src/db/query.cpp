@@ -167,8 +167,15 @@ std::unique_ptr<DatasetCursor> Query::openCursor() {
   }
   statement_.reset();
 
+  // Each origin table's fields are read once per open, however many columns come from it.
   Catalog &catalog = connection_->catalog();
   QHash<QString, QList<FieldDef>> tables;
+  auto fieldsOf = [&](const QString &table) -> const QList<FieldDef> & {
+    auto found = tables.find(table.toLower());
+    if (found == tables.end())
+      found = tables.insert(table.toLower(), catalog.tableExists(table) ? catalog.fields(table) : QList<FieldDef>());
+    return *found;
+  };
   QList<FieldDef> defs;
   QVector<bool> asStored;
   for (int i = 0; i < columns.size(); ++i) {
@@ -177,9 +184,8 @@ std::unique_ptr<DatasetCursor> Query::openCursor() {
     const QString table = statement_.originTable(c);
     const char *database = sqlite3_column_database_name(statement_.handle(), c);
     std::optional<FieldDef> def;
-    if (!table.isEmpty() && database && qstrcmp(database, "main") == 0 && catalog.tableExists(table)) {
-      if (!tables.contains(table.toLower())) tables.insert(table.toLower(), catalog.fields(table));
-      for (const FieldDef &candidate : tables.value(table.toLower()))
+    if (!table.isEmpty() && database && qstrcmp(database, "main") == 0) {
+      for (const FieldDef &candidate : fieldsOf(table))
         if (candidate.name.compare(statement_.originColumn(c), Qt::CaseInsensitive) == 0) def = candidate;
     }
     if (def) def->name = name;
