@@ -299,8 +299,7 @@ void Dataset::startInsert() {
     initNewRecord();
     fire(onNewRecord);
   } catch (...) {
-    state_ = DatasetState::Browse;
-    buffer_.clear();
+    leaveEditing();
     throw;
   }
   // Defaults set so far do not count as the user's changes: scrolling away cancels.
@@ -309,6 +308,13 @@ void Dataset::startInsert() {
   notifyState();
   notifyData();
   fire(afterInsert);
+}
+
+void Dataset::leaveEditing() {
+  state_ = DatasetState::Browse;
+  buffer_.clear();
+  modified_ = false;
+  editRowId_ = 0;
 }
 
 void Dataset::edit() {
@@ -344,10 +350,7 @@ void Dataset::post() {
   const bool isNew = state_ == DatasetState::Insert;
   const qint64 id = writeRecord(isNew, editRowId_, buffer_, changed_);
   if (!isNew) endEdit(editRowId_);
-  state_ = DatasetState::Browse;
-  buffer_.clear();
-  modified_ = false;
-  editRowId_ = 0;
+  leaveEditing();
   const bool hasRow = cursor_->resync(rowAfterPost(id));
   bof_ = eof_ = !hasRow;
   calculateFields();
@@ -360,10 +363,7 @@ void Dataset::cancel() {
   if (!isEditing()) return;
   fire(beforeCancel);
   if (state_ == DatasetState::Edit) endEdit(editRowId_);
-  state_ = DatasetState::Browse;
-  buffer_.clear();
-  modified_ = false;
-  editRowId_ = 0;
+  leaveEditing();
   calculateFields();
   notifyState();
   notifyData();
@@ -382,10 +382,7 @@ void Dataset::deleteRecord() {
   const Row row = *cursor_->current();
   removeRow(row);  // also releases an edit's lock on the row
   const bool wasEditing = state_ == DatasetState::Edit;
-  state_ = DatasetState::Browse;
-  buffer_.clear();
-  modified_ = false;
-  editRowId_ = 0;
+  leaveEditing();
   const bool hasRow = cursor_->resync(row);
   bof_ = eof_ = !hasRow;
   calculateFields();

@@ -193,6 +193,8 @@ private:
   QVariant convertForField(const Field &field, const QVariant &value) const;
 
   void startInsert();
+  // Back to browsing: the record buffer and the edited row's identity are dropped.
+  void leaveEditing();
   void afterMove(bool moved);
   void calculateFields();
   void notifyState();
