@@ -2,6 +2,7 @@
 #include "base/decimal.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
+#include "db/expr/values.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -28,15 +29,10 @@ private:
   const QString &table_;
 };
 
-bool isIntegerType(const QVariant &v) {
-  switch (v.typeId()) {
-  case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-  case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
-  case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-    return true;
-  default:
-    return false;
-  }
+// Text is stored without trailing white space.
+QString chopTrailingSpace(QString text) {
+  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  return text;
 }
 
 bool isFloatType(const QVariant &v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
@@ -48,7 +44,7 @@ QString typeName(const QVariant &v) { return QString::fromUtf8(v.typeName()); }
 std::optional<Decimal> asDecimal(const QVariant &v) {
   try {
     if (isDecimal(v)) return v.value<Decimal>();
-    if (isIntegerType(v)) return Decimal::fromInt(v.toLongLong());
+    if (expr::isIntegral(v)) return Decimal::fromInt(v.toLongLong());
     if (isFloatType(v)) return Decimal::fromDouble(v.toDouble());
     if (v.typeId() == QMetaType::QString) return Decimal::tryParse(v.toString());
   } catch (const std::exception &) {
@@ -58,7 +54,7 @@ std::optional<Decimal> asDecimal(const QVariant &v) {
 
 // Any whole number (integer, whole double or Decimal, integer text); nullopt otherwise.
 std::optional<qint64> asInteger(const QVariant &v) {
-  if (isIntegerType(v)) {
+  if (expr::isIntegral(v)) {
     if (v.typeId() == QMetaType::ULongLong && v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
       return std::nullopt;
     return v.toLongLong();
@@ -96,11 +92,11 @@ QVariant encodeText(const FieldDef &field, const QVariant &value, const Refusal 
   case QMetaType::QByteArray: refuse(QStringLiteral("binary data cannot be stored in a text field"));
   default:
     if (isDecimal(value)) text = value.value<Decimal>().toString();
-    else if (isIntegerType(value) || isFloatType(value)) text = value.toString();
+    else if (expr::isIntegral(value) || isFloatType(value)) text = value.toString();
     else refuse(QStringLiteral("a value of type %1 cannot be stored in a text field").arg(typeName(value)));
   }
   if (field.type == FieldType::Memo) return text;
-  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  text = chopTrailingSpace(text);
   if (text.size() > field.length)
     refuse(QStringLiteral("the text \"%1\" is %2 characters long; the field holds %3")
                .arg(text.left(40)).arg(text.size()).arg(field.length));
@@ -141,7 +137,7 @@ QVariant encodeDecimal(const FieldDef &field, const QVariant &value, const Refus
 
 QVariant encodeDouble(const QVariant &value, const Refusal &refuse) {
   if (isDecimal(value)) return value.value<Decimal>().toDouble();
-  if (isIntegerType(value) || isFloatType(value)) {
+  if (expr::isIntegral(value) || isFloatType(value)) {
     const double d = value.toDouble();
     if (!std::isfinite(d)) refuse(QStringLiteral("infinite or undefined numbers cannot be stored"));
     return d;
@@ -292,11 +288,8 @@ QVariant encodeForType(expr::ValueType type, const QVariant &value) {
   if (value.isNull() || !value.isValid()) return QVariant();
   switch (type) {
   case expr::ValueType::Text:
-  case expr::ValueType::Memo: {
-    QString text = value.toString();
-    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
-    return text;
-  }
+  case expr::ValueType::Memo:
+    return chopTrailingSpace(value.toString());
   case expr::ValueType::Logical:
     return value.toBool() ? 1 : 0;
   case expr::ValueType::Date:

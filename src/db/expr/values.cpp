@@ -6,7 +6,6 @@ namespace quenda::db::expr {
 
 namespace {
 
-
 template <typename T> bool applyOrder(const T &a, CompareOp op, const T &b) {
   switch (op) {
   case CompareOp::Equal: return a == b;
@@ -17,17 +16,6 @@ template <typename T> bool applyOrder(const T &a, CompareOp op, const T &b) {
   case CompareOp::GreaterEqual: return a >= b;
   }
   return false;
-}
-
-bool isIntegral(const QVariant &value) {
-  switch (value.typeId()) {
-  case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-  case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-  case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-    return true;
-  default:
-    return false;
-  }
 }
 
 // An empty value of a kind where emptiness is not a value of its own (numbers, dates):
@@ -65,6 +53,17 @@ QVariant convertText(const QString &text, ExprKind target) {
 }
 
 } // namespace
+
+bool isIntegral(const QVariant &value) {
+  switch (value.typeId()) {
+  case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+  case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+  case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    return true;
+  default:
+    return false;
+  }
+}
 
 ExprKind kindOfValue(const QVariant &value) {
   if (!value.isValid() || value.isNull()) return ExprKind::Null;

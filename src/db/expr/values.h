@@ -9,6 +9,8 @@
 // selects the same rows whichever way it runs.
 namespace quenda::db::expr {
 
+// Whether the value holds one of the integer types (not bool).
+bool isIntegral(const QVariant &value);
 ExprKind kindOfValue(const QVariant &value);  // a null value reports ExprKind::Null
 ExprKind kindOfColumn(ValueType type);
 // The kind as error texts name it ("text", "a number", ...).
