@@ -7,13 +7,10 @@
 //  filter          a filtered Table (about 1 % of 200 000 rows) opened and walked vs one
 //                  indexed query with the same WHERE and order;
 //  post_dataset    Edit + Post (row lock, re-read, checks, UPDATE, unlock) vs a bare UPDATE.
+#include "bench/bench_database.h"
 #include "db/catalog.h"
-#include "db/connection.h"
 #include "db/table.h"
 #include <QDate>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 
 using namespace quenda::db;
@@ -26,41 +23,29 @@ long peakRssKb() {
   return usage.ru_maxrss;
 }
 
-struct Folder {
-  QTemporaryDir dir;
-  Connection db;
-  Folder() {
-    db.setPath(dir.path());
-    db.connectDatabase();
-  }
-};
-
 // HISTORY-like rows: 10 tests per exam, exams in scattered order.
-std::unique_ptr<Folder> historyTable(int rows) {
-  auto f = std::make_unique<Folder>();
+std::unique_ptr<BenchDatabase> historyTable(int rows) {
+  auto f = std::make_unique<BenchDatabase>();
   Catalog &catalog = f->db.catalog();
   catalog.createTable("HISTORY", {parseFieldSpec("Test_Date|DATE|8|0"), parseFieldSpec("Reference_Test|LOGICAL|1|0"),
                                   parseFieldSpec("Measured_Value|NUMERIC|20|4"), parseFieldSpec("REC_ID|CHARACTER|15|0"),
                                   parseFieldSpec("EXAM_ID|CHARACTER|15|0"), parseFieldSpec("COMP_ID|CHARACTER|15|0"),
                                   parseFieldSpec("Procedure|CHARACTER|20|0"), parseFieldSpec("Status|CHARACTER|1|0")});
   catalog.createIndex("HISTORY", parseIndexSpec("BYDATE|EXAM_ID;Test_Date||[]"));
-  f->db.begin();
-  Statement insert = f->db.prepare("INSERT INTO HISTORY (Test_Date, Reference_Test, Measured_Value, REC_ID, EXAM_ID, "
-                                   "COMP_ID, Procedure, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   const QDate start(2000, 1, 1);
-  for (int i = 0; i < rows; ++i) {
-    const int exam = (i * 7919) % (rows / 10 + 1);
-    insert.bindAll({start.addDays(i % 3650), i % 17 == 0, 100.0 + (i % 1000) / 8.0, QString("R%1").arg(i),
-                    QString("E%1").arg(exam, 8, 10, QChar('0')), QString("C%1").arg(exam / 4), "ST-101", "N"});
-    insert.exec();
-  }
-  f->db.commit();
+  insertRows(f->db, "INSERT INTO HISTORY (Test_Date, Reference_Test, Measured_Value, REC_ID, EXAM_ID, "
+                    "COMP_ID, Procedure, Status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             rows, [&](int i) -> QVariantList {
+               const int exam = (i * 7919) % (rows / 10 + 1);
+               return {start.addDays(i % 3650), i % 17 == 0, 100.0 + (i % 1000) / 8.0, QString("R%1").arg(i),
+                       QString("E%1").arg(exam, 8, 10, QChar('0')), QString("C%1").arg(exam / 4), "ST-101", "N"};
+             });
   return f;
 }
 
 // COMPONENTS-like rows: half pumps, a few removed or archived, 1 % in systems "RHR...".
-std::unique_ptr<Folder> componentTable(int rows) {
-  auto f = std::make_unique<Folder>();
+std::unique_ptr<BenchDatabase> componentTable(int rows) {
+  auto f = std::make_unique<BenchDatabase>();
   Catalog &catalog = f->db.catalog();
   catalog.createTable("COMPONENTS", {parseFieldSpec("COMP_ID|CHARACTER|15|0"), parseFieldSpec("RECORD_TYPE|CHARACTER|1|0"),
                                      parseFieldSpec("Component_Number|CHARACTER|20|0"), parseFieldSpec("SYSTEM|CHARACTER|10|0"),
@@ -68,17 +53,15 @@ std::unique_ptr<Folder> componentTable(int rows) {
                                      parseFieldSpec("Short_TPNS|CHARACTER|30|0"), parseFieldSpec("Rating|NUMERIC|20|4")});
   catalog.createIndex("COMPONENTS", parseIndexSpec("ByCompNo|Component_Number||[]"));
   catalog.createIndex("COMPONENTS", parseIndexSpec("BySystem|SYSTEM;Component_Number||[]"));
-  f->db.begin();
-  Statement insert = f->db.prepare("INSERT INTO COMPONENTS (COMP_ID, RECORD_TYPE, Component_Number, SYSTEM, REMOVED, "
-                                   "ARCHIVED, Short_TPNS, Rating) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  for (int i = 0; i < rows; ++i) {
-    const bool rhr = i % 100 == 1;
-    insert.bindAll({QString("K%1").arg(i), i % 2 ? "P" : "V", QString("%1-P-%2").arg((i * 7919) % rows, 6, 10, QChar('0')).arg(i % 7),
-                    rhr ? QString("RHR%1").arg(i % 9) : QString("SYS%1").arg(i % 40), i % 31 == 0, i % 13 == 0,
-                    QString("Valve or pump %1").arg(i), i * 0.25});
-    insert.exec();
-  }
-  f->db.commit();
+  insertRows(f->db, "INSERT INTO COMPONENTS (COMP_ID, RECORD_TYPE, Component_Number, SYSTEM, REMOVED, "
+                    "ARCHIVED, Short_TPNS, Rating) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+             rows, [&](int i) -> QVariantList {
+               const bool rhr = i % 100 == 1;
+               return {QString("K%1").arg(i), i % 2 ? "P" : "V",
+                       QString("%1-P-%2").arg((i * 7919) % rows, 6, 10, QChar('0')).arg(i % 7),
+                       rhr ? QString("RHR%1").arg(i % 9) : QString("SYS%1").arg(i % 40), i % 31 == 0, i % 13 == 0,
+                       QString("Valve or pump %1").arg(i), i * 0.25};
+             });
   return f;
 }
 
@@ -139,8 +122,8 @@ void openFirstRowBaseline(benchmark::State &state) { openFirstRows(state, 200); 
 
 const char *const kFilter = "RECORD_TYPE = 'P' AND ARCHIVED = False AND SYSTEM = 'RHR*'";
 
-std::unique_ptr<Folder> &filterFolder() {
-  static std::unique_ptr<Folder> folder = componentTable(200000);
+std::unique_ptr<BenchDatabase> &filterFolder() {
+  static std::unique_ptr<BenchDatabase> folder = componentTable(200000);
   return folder;
 }
 
@@ -195,18 +178,7 @@ void postDatasetOurs(benchmark::State &state) {
 
 void postDatasetBaseline(benchmark::State &state) {
   const auto f = componentTable(kPostRows);
-  sqlite3_stmt *update = nullptr;
-  sqlite3_prepare_v2(f->db.handle(), "UPDATE COMPONENTS SET Short_TPNS = ? WHERE __rid = ?", -1, &update, nullptr);
-  qint64 i = 0;
-  for (auto _ : state) {
-    const QByteArray text = QStringLiteral("Pump %1 edited").arg(i).toUtf8();
-    sqlite3_bind_text(update, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(update, 2, 1 + i % kPostRows);
-    if (sqlite3_step(update) != SQLITE_DONE) state.SkipWithError("update failed");
-    sqlite3_reset(update);
-    ++i;
-  }
-  sqlite3_finalize(update);
+  bareUpdates(state, f->db, "UPDATE COMPONENTS SET Short_TPNS = ? WHERE __rid = ?", kPostRows);
 }
 
 } // namespace
