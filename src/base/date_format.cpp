@@ -24,6 +24,11 @@ qsizetype runLength(const QString &text, qsizetype i) {
   return n;
 }
 
+// The number with at least width digits, zero-padded.
+QString digits(int number, qsizetype width) {
+  return QString::number(number).rightJustified(width, u'0');
+}
+
 } // namespace
 
 void ApplyDateFormat(const QString &format) {
@@ -63,30 +68,13 @@ QString FormatDate(const QDate &date, const QString &format) {
     }
     const qsizetype n = runLength(format, i);
     i += n;
-    if (c == 'd') {
-      if (n == 1)
-        out += QString::number(date.day());
-      else if (n == 2)
-        out += QString::number(date.day()).rightJustified(2, '0');
-      else if (n == 3)
-        out += english.dayName(date.dayOfWeek(), QLocale::ShortFormat);
-      else
-        out += english.dayName(date.dayOfWeek(), QLocale::LongFormat);
-    } else if (c == 'm') {
-      if (n == 1)
-        out += QString::number(date.month());
-      else if (n == 2)
-        out += QString::number(date.month()).rightJustified(2, '0');
-      else if (n == 3)
-        out += english.monthName(date.month(), QLocale::ShortFormat);
-      else
-        out += english.monthName(date.month(), QLocale::LongFormat);
-    } else {
-      if (n <= 2)
-        out += QString::number(date.year() % 100).rightJustified(2, '0');
-      else
-        out += QString::number(date.year());
-    }
+    const QLocale::FormatType nameFormat = n == 3 ? QLocale::ShortFormat : QLocale::LongFormat;
+    if (c == 'd')
+      out += n <= 2 ? digits(date.day(), n) : english.dayName(date.dayOfWeek(), nameFormat);
+    else if (c == 'm')
+      out += n <= 2 ? digits(date.month(), n) : english.monthName(date.month(), nameFormat);
+    else
+      out += n <= 2 ? digits(date.year() % 100, 2) : QString::number(date.year());
   }
   return out;
 }
