@@ -1,25 +1,14 @@
 #include "base/ini_file.h"
 #include "support/temp_dir.h"
+#include "test_files.h"
 #include <QFile>
 #include <gtest/gtest.h>
 
 using quenda::IniFile;
 using quenda::IniFileError;
 
-namespace {
-
-std::string fileBytes(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-} // namespace
+using testfiles::fileBytes;
+using testfiles::writeBytes;
 
 TEST(IniFile, WritesCrLfAndMatchesNamesWithoutCase) {
   TestDir dir;

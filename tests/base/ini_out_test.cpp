@@ -3,8 +3,8 @@
 #include "base/scripted_prompter.h"
 #include "ini_test_objects.h"
 #include "support/temp_dir.h"
+#include "test_files.h"
 #include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using quenda::MsgButton;
@@ -12,18 +12,10 @@ using quenda::MsgIcon;
 using quenda::TIniOut;
 using initest::Widget;
 
+using testfiles::fileBytes;
+using testfiles::writeBytes;
+
 namespace {
-
-std::string fileBytes(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 // A window "frmMain" holding a widget "wgtList", a label "lblBuddy" and its settings store.
 struct Form {

@@ -1,6 +1,7 @@
 #include "base/path_helpers.h"
 #include "base/scripted_prompter.h"
 #include "support/temp_dir.h"
+#include "test_files.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -10,13 +11,9 @@
 
 using namespace quenda;
 
-namespace {
+using testfiles::writeBytes;
 
-void writeFile(const QString &path, const QByteArray &content) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(content);
-}
+namespace {
 
 QByteArray readFile(const QString &path) {
   QFile f(path);
@@ -85,7 +82,7 @@ TEST(CheckDataFolder, AsksBeforeCreatingAMissingFolder) {
   EXPECT_TRUE(QDir(missing).exists());
 
   // A file in the way: creation fails and the answer is false, not an exception.
-  writeFile(dir.file("blocker"), "x");
+  writeBytes(dir.file("blocker"), "x");
   p.answer(MsgButton::Yes);
   EXPECT_FALSE(CheckDataFolder(dir.path() + "blocker/sub/"));
 }
@@ -108,10 +105,10 @@ TEST(BrowseForFolder, ChosenFolderGetsTheSeparator) {
 class CopyFolderFilesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    writeFile(source.file("a.adt"), "new a");
-    writeFile(source.file("B.ADT"), "new b");
-    writeFile(source.file("notes.txt"), "notes");
-    writeFile(target.file("a.adt"), "old a");
+    writeBytes(source.file("a.adt"), "new a");
+    writeBytes(source.file("B.ADT"), "new b");
+    writeBytes(source.file("notes.txt"), "notes");
+    writeBytes(target.file("a.adt"), "old a");
   }
   TestDir source, target;
 };
