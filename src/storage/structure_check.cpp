@@ -3,8 +3,8 @@
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/db_error.h"
-#include "db/record_locks.h"
 #include "db/transaction.h"
+#include "storage/exclusive_use.h"
 #include "storage/storage_error.h"
 #include "storage/structure_file.h"
 #include "storage/table_files.h"
@@ -14,29 +14,15 @@ namespace quenda::storage {
 
 namespace {
 
+const QString kNoConnection = QStringLiteral("ERROR - Unable to connect to database!");
+
 enum class TableState { Missing, FieldsDiffer, TagsDiffer, Matches };
-
-QList<db::FieldDef> fieldDefs(const StructureTable &table) {
-  QList<db::FieldDef> defs;
-  for (const StructureField &f : table.fields)
-    defs.append({f.name, *db::parseFieldType(f.type), f.length, f.decimals});
-  return defs;
-}
-
-db::IndexDef indexDef(const StructureIndex &index) {
-  return {index.tag, index.expression, index.condition, index.hasOption(QStringLiteral("COMPOUND")),
-          index.hasOption(QStringLiteral("CUSTOM")), index.hasOption(QStringLiteral("DESCENDING")),
-          index.hasOption(QStringLiteral("UNIQUE"))};
-}
 
 TableState compare(db::Connection &connection, const StructureTable &table) {
   db::Catalog &catalog = connection.catalog();
   if (!catalog.tableExists(table.baseName()))
     return TableState::Missing;
-  QString fieldText;
-  for (const db::FieldDef &field : catalog.fields(table.baseName()))
-    fieldText += db::fieldSpec(field).replace(u'|', u',');
-  if (fieldText != table.fieldText())
+  if (catalog.fields(table.baseName()) != table.fieldDefs())
     return TableState::FieldsDiffer;
   const QList<db::IndexDef> tags = catalog.indexes(table.baseName());
   const QStringList wanted = table.indexList();
@@ -48,11 +34,13 @@ TableState compare(db::Connection &connection, const StructureTable &table) {
   return TableState::Matches;
 }
 
-// One table's check and repair, on the connections to the folder and to its backup.
+// One table's check and repair, on the connection to the folder. The backup database is
+// opened only when a table has to be changed, so a check that finds everything in order
+// writes nothing into the folder.
 class TableCheck {
 public:
-  TableCheck(db::Connection &data, db::Connection &backup, bool repair, const ProgressCallback &progress)
-      : data_(data), backup_(backup), repair_(repair), progress_(progress) {}
+  TableCheck(db::Connection &data, bool repair, const ProgressCallback &progress)
+      : data_(data), repair_(repair), progress_(progress) {}
 
   bool run(const StructureTable &table) {
     if (table.name.isEmpty())
@@ -71,19 +59,7 @@ public:
 private:
   bool repairTable(const StructureTable &table) {
     const QString name = table.baseName();
-    data_.locks().openTable(name, true, this);
-    struct Release {
-      db::Connection &connection;
-      QString name;
-      const void *owner;
-      ~Release() {
-        try {
-          connection.locks().closeTable(name, owner);
-        } catch (...) {
-          // The lock goes with the connection at the latest.
-        }
-      }
-    } release{data_, name, this};
+    ExclusiveUse use(data_, name, this);
 
     // Checked again now that nobody else can change the table.
     switch (compare(data_, table)) {
@@ -93,7 +69,7 @@ private:
       // Nothing of the table exists, so there is nothing to back up or clear away.
       db::Transaction transaction(data_);
       tell(QStringLiteral("...creating table"));
-      data_.catalog().createTable(name, fieldDefs(table));
+      data_.catalog().createTable(name, table.fieldDefs());
       tell(QStringLiteral("...creating index tags"));
       createTags(table);
       transaction.commit();
@@ -102,6 +78,8 @@ private:
     case TableState::TagsDiffer: {
       tell(QStringLiteral("--index tags need updating"));
       tell(QStringLiteral("...updating index tags"));
+      if (!connectBackup())
+        return false;
       copyTable(data_, backup_, table.name, this);
       db::Transaction transaction(data_);
       createTags(table);
@@ -111,6 +89,8 @@ private:
     case TableState::FieldsDiffer: {
       tell(QStringLiteral("--table structure needs updating"));
       tell(QStringLiteral("...backing up files"));
+      if (!connectBackup())
+        return false;
       copyTable(data_, backup_, table.name, this);
       // Dropping, recreating and refilling form one transaction: an interruption leaves the
       // old table with all its rows.
@@ -121,7 +101,7 @@ private:
         throw StorageError(QStringLiteral("Error deleting ") + table.name);
       }
       tell(QStringLiteral("...updating table structure"));
-      data_.catalog().createTable(name, fieldDefs(table));
+      data_.catalog().createTable(name, table.fieldDefs());
       tell(QStringLiteral("...updating index tags"));
       createTags(table);
       tell(QStringLiteral("...copying data from backup"));
@@ -136,7 +116,24 @@ private:
   // Creates the file's tags; a tag of the same name is replaced, other tags stay.
   void createTags(const StructureTable &table) {
     for (const StructureIndex &index : table.indexes)
-      data_.catalog().createIndex(table.baseName(), indexDef(index));
+      data_.catalog().createIndex(table.baseName(), index.def());
+  }
+
+  // The folder's "Backup/" database, on the data connection's server type.
+  bool connectBackup() {
+    if (backup_.isConnected())
+      return true;
+    const QString folder = data_.path() + QStringLiteral("Backup/");
+    try {
+      QDir().mkpath(folder);
+      backup_.setServerType(data_.serverType());
+      backup_.setPath(folder);
+      backup_.connectDatabase();
+    } catch (const db::DbError &) {
+      tell(kNoConnection);
+      return false;
+    }
+    return true;
   }
 
   void tell(const QString &text) const {
@@ -145,7 +142,7 @@ private:
   }
 
   db::Connection &data_;
-  db::Connection &backup_;
+  db::Connection backup_;
   bool repair_;
   const ProgressCallback &progress_;
 };
@@ -156,27 +153,20 @@ bool VerifyStructure(const QString &folder, const QString &structureFile, bool r
                      const QString &serverType, const ProgressCallback &progress) {
   const StructureFile file = StructureFile::load(structureFile);
   const QString dataFolder = IncludeBackslash(folder);
-  const QString backupFolder = dataFolder + QStringLiteral("Backup/");
-  QDir().mkpath(backupFolder);
+  QDir().mkpath(dataFolder);
 
   db::Connection data;
-  db::Connection backup;
   try {
     data.setServerType(serverType);
-    backup.setServerType(serverType);
     data.setPath(dataFolder);
-    backup.setPath(backupFolder);
     data.connectDatabase();
-    backup.connectDatabase();
   } catch (const db::DbError &) {
-    data.disconnectDatabase();
-    backup.disconnectDatabase();
     if (progress)
-      progress(QStringLiteral("ERROR - Unable to connect to database!"));
+      progress(kNoConnection);
     return false;
   }
 
-  TableCheck check(data, backup, repair, progress);
+  TableCheck check(data, repair, progress);
   for (const StructureTable &table : file.tables)
     if (!check.run(table))
       return false;

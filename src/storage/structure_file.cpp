@@ -1,4 +1,5 @@
 #include "storage/structure_file.h"
+#include "base/day_numbers.h"
 #include "storage/storage_error.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -54,7 +55,7 @@ StructureField parseField(const StructureTable &table, const QString &argument) 
   field.argument = argument;
   field.name = items[0].trimmed();
   field.type = items[1].trimmed().toUpper();
-  if (!knownFieldTypes().contains(field.type))
+  if (!db::parseFieldType(field.type))
     fail(table, QStringLiteral("field %1 has the unknown type \"%2\"").arg(field.name, field.type));
   field.length = parseCount(table, argument, items[2]);
   field.decimals = parseCount(table, argument, items[3]);
@@ -91,22 +92,24 @@ StructureIndex parseIndex(const StructureTable &table, const QString &argument) 
   return index;
 }
 
+// Names match without regard to case, as the engine matches them.
+void addUnique(const StructureTable &table, QSet<QString> &seen, const QString &what,
+               const QString &name) {
+  const QString key = name.toUpper();
+  if (seen.contains(key))
+    fail(table, QStringLiteral("%1 %2 is listed twice").arg(what, name));
+  seen.insert(key);
+}
+
 void checkTable(const StructureTable &table) {
   if (table.fields.isEmpty())
     fail(table, QStringLiteral("no fields"));
   QSet<QString> names;
-  for (const StructureField &field : table.fields) {
-    const QString key = field.name.toUpper();
-    if (names.contains(key))
-      fail(table, QStringLiteral("field %1 is listed twice").arg(field.name));
-    names.insert(key);
-  }
+  for (const StructureField &field : table.fields)
+    addUnique(table, names, QStringLiteral("field"), field.name);
   QSet<QString> tags;
   for (const StructureIndex &index : table.indexes) {
-    const QString tag = index.tag.toUpper();
-    if (tags.contains(tag))
-      fail(table, QStringLiteral("index tag %1 is listed twice").arg(index.tag));
-    tags.insert(tag);
+    addUnique(table, tags, QStringLiteral("index tag"), index.tag);
     for (const QString &key : index.keyFields())
       if (!names.contains(key.toUpper()))
         fail(table, QStringLiteral("index tag %1 names the missing field \"%2\"").arg(index.tag, key));
@@ -156,6 +159,14 @@ StructureTable readTable(const QList<Statement> &statements, qsizetype &pos) {
   throw StorageError(kInvalid);
 }
 
+QString readStructureText(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw StorageError(QStringLiteral("Unable to read the structure file \"%1\": %2")
+                           .arg(path, file.errorString()));
+  return QString::fromUtf8(file.readAll());
+}
+
 } // namespace
 
 QStringList StructureIndex::keyFields() const {
@@ -175,12 +186,30 @@ QStringList StructureIndex::keyFields() const {
 
 QString StructureTable::baseName() const { return name.section(u'.', 0, 0); }
 
-QString StructureField::spec() const {
-  return QStringLiteral("%1|%2|%3|%4;").arg(name, type).arg(length).arg(decimals);
+db::FieldDef StructureField::def() const {
+  // The type was checked when the file was read.
+  return {name, db::parseFieldType(type).value(), length, decimals};
 }
 
-QString StructureIndex::spec() const {
-  return QStringList{tag, expression, condition, optionsText(options)}.join(u'|');
+QString StructureField::spec() const { return db::fieldSpec(def()); }
+
+db::IndexDef StructureIndex::def() const {
+  return {tag,
+          expression,
+          condition,
+          hasOption(QStringLiteral("COMPOUND")),
+          hasOption(QStringLiteral("CUSTOM")),
+          hasOption(QStringLiteral("DESCENDING")),
+          hasOption(QStringLiteral("UNIQUE"))};
+}
+
+QString StructureIndex::spec() const { return db::indexSpec(def()); }
+
+QList<db::FieldDef> StructureTable::fieldDefs() const {
+  QList<db::FieldDef> defs;
+  for (const StructureField &field : fields)
+    defs.append(field.def());
+  return defs;
 }
 
 QString StructureTable::fieldText() const {
@@ -221,11 +250,7 @@ StructureFile StructureFile::parse(const QString &text) {
 }
 
 StructureFile StructureFile::load(const QString &path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw StorageError(QStringLiteral("Unable to read the structure file \"%1\": %2")
-                           .arg(path, file.errorString()));
-  return parse(QString::fromUtf8(file.readAll()));
+  return parse(readStructureText(path));
 }
 
 const StructureTable *StructureFile::table(const QString &baseName) const {
@@ -239,27 +264,8 @@ QString optionsText(const QStringList &options) {
   return u'[' + options.join(u',') + u']';
 }
 
-const QStringList &knownFieldTypes() {
-  static const QStringList types = {
-      QStringLiteral("LOGICAL"),   QStringLiteral("NUMERIC"),     QStringLiteral("DATE"),
-      QStringLiteral("CHARACTER"), QStringLiteral("MEMO"),        QStringLiteral("BINARY"),
-      QStringLiteral("VARCHAR"),   QStringLiteral("COMPACTDATE"), QStringLiteral("DOUBLE"),
-      QStringLiteral("INTEGER"),   QStringLiteral("SHORTINT"),    QStringLiteral("TIME"),
-      QStringLiteral("TIMESTAMP"), QStringLiteral("AUTOINC"),     QStringLiteral("RAW"),
-      QStringLiteral("CURDOUBLE"), QStringLiteral("MONEY")};
-  return types;
-}
-
-int dayNumberOf(const QDate &date) {
-  return static_cast<int>(QDate(1899, 12, 30).daysTo(date));
-}
-
 int ReadStructureRevision(const QString &path, const QDate &today) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw StorageError(QStringLiteral("Unable to read the structure file \"%1\": %2")
-                           .arg(path, file.errorString()));
-  for (const Statement &s : splitStatements(QString::fromUtf8(file.readAll()))) {
+  for (const Statement &s : splitStatements(readStructureText(path))) {
     if (s.keyword != u"REVDATE")
       continue;
     bool ok = false;
@@ -269,7 +275,7 @@ int ReadStructureRevision(const QString &path, const QDate &today) {
                              .arg(kInvalid, s.argument));
     return revision;
   }
-  return dayNumberOf(today);
+  return static_cast<int>(DateToDayNumber(today));
 }
 
 } // namespace quenda::storage

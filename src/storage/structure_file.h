@@ -1,4 +1,5 @@
 #pragma once
+#include "db/field_def.h"
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -14,6 +15,8 @@ struct StructureField {
   int decimals = 0;
   QString argument;  // the statement's argument as written (trimmed)
 
+  // The field as the engine creates it.
+  db::FieldDef def() const;
   // "name|TYPE|length|decimals;" as the engine describes a field.
   QString spec() const;
 };
@@ -28,6 +31,8 @@ struct StructureIndex {
 
   // The field names the key expression uses.
   QStringList keyFields() const;
+  // The tag as the engine creates it.
+  db::IndexDef def() const;
   // "tag|expression|condition|[options]" as the engine describes a tag.
   QString spec() const;
   bool hasOption(const QString &option) const { return options.contains(option); }
@@ -42,6 +47,8 @@ struct StructureTable {
 
   // The table inside the folder's database: the name up to its first ".".
   QString baseName() const;
+  // Every field's def() in file order.
+  QList<db::FieldDef> fieldDefs() const;
   // Every field's spec() with "|" replaced by ",", joined in file order: the text a table's
   // own field descriptions must reproduce exactly to count as unchanged.
   QString fieldText() const;
@@ -70,14 +77,8 @@ public:
 // The canonical spelling of an index tag's options, e.g. "[COMPOUND,UNIQUE]".
 QString optionsText(const QStringList &options);
 
-// The field types a structure file may name.
-const QStringList &knownFieldTypes();
-
 // The first "REVDATE" of the file as a day number; today's day number when there is none.
 // Throws StorageError when the file cannot be read or the revision is not a whole number.
 int ReadStructureRevision(const QString &path, const QDate &today = QDate::currentDate());
-
-// Days since 30 December 1899.
-int dayNumberOf(const QDate &date);
 
 } // namespace quenda::storage

@@ -3,38 +3,15 @@
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/db_error.h"
-#include "db/record_locks.h"
 #include "db/transaction.h"
 #include "storage/alias_file.h"
+#include "storage/exclusive_use.h"
 #include "storage/storage_error.h"
 #include <QFileInfo>
 
 namespace quenda::storage {
 
 namespace {
-
-// Holds a table open exclusively for as long as it lives.
-class ExclusiveUse {
-public:
-  ExclusiveUse(db::Connection &connection, const QString &table, const void *owner)
-      : connection_(connection), table_(table), owner_(owner) {
-    connection_.locks().openTable(table_, true, owner_);
-  }
-  ~ExclusiveUse() {
-    try {
-      connection_.locks().closeTable(table_, owner_);
-    } catch (...) {
-      // Releasing a lock byte cannot be retried usefully; the lock goes with the connection.
-    }
-  }
-  ExclusiveUse(const ExclusiveUse &) = delete;
-  ExclusiveUse &operator=(const ExclusiveUse &) = delete;
-
-private:
-  db::Connection &connection_;
-  QString table_;
-  const void *owner_;
-};
 
 void connectTo(db::Connection &connection, const QString &folder) {
   connection.setPath(IncludeBackslash(folder));
