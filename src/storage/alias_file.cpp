@@ -1,5 +1,6 @@
 #include "storage/alias_file.h"
 #include "base/ini_file.h"
+#include "base/path_helpers.h"
 #include "storage/storage_error.h"
 
 namespace quenda::storage {
@@ -7,6 +8,12 @@ namespace quenda::storage {
 namespace {
 const QString kSection = QStringLiteral("Databases");
 constexpr QChar kSeparator = u'/';
+
+// The folder with its final separator; an empty folder (the current one) stays empty rather
+// than becoming the root.
+QString aliasFolder(const QString &folder) {
+  return folder.isEmpty() ? folder : IncludeBackslash(folder);
+}
 } // namespace
 
 int tableTypeCode(QChar letter) {
@@ -29,10 +36,7 @@ QChar tableTypeLetter(int code) {
 }
 
 QString aliasFilePath(const QString &folder) {
-  QString path = folder;
-  if (!path.isEmpty() && !path.endsWith(kSeparator))
-    path += kSeparator;
-  return path + QStringLiteral("ads.ini");
+  return aliasFolder(folder) + QStringLiteral("ads.ini");
 }
 
 bool ReadAlias(const QString &folder, const QString &alias, QString &path, int &type) {
@@ -54,11 +58,8 @@ bool ReadAlias(const QString &folder, const QString &alias, QString &path, int &
 void WriteAlias(const QString &folder, const QString &alias, const QString &path, int type,
                 const QString &dictionary) {
   QString location = path;
-  if (type == kTypeDictionary && !dictionary.isEmpty()) {
-    if (!location.isEmpty() && !location.endsWith(kSeparator))
-      location += kSeparator;
-    location += dictionary + QStringLiteral(".add");
-  }
+  if (type == kTypeDictionary && !dictionary.isEmpty())
+    location = aliasFolder(path) + dictionary + QStringLiteral(".add");
   const QString file = aliasFilePath(folder);
   IniFile ini = IniFile::load(file);
   ini.setValue(kSection, alias, location + u';' + tableTypeLetter(type));

@@ -1,6 +1,7 @@
 // Build step: the installation's template database. A new data folder receives a copy of it
 // (with every operations table present and empty), so that the first login meets a real,
 // empty users table rather than no database at all.
+#include "db/connection.h"
 #include "storage/structure_check.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -18,13 +19,13 @@ int main(int argc, char **argv) {
   const QString folder = QDir(args[2]).absolutePath() + "/";
   try {
     QDir().mkpath(folder + "Plant");
-    QFile::remove(folder + "quenda.db");
+    QFile::remove(folder + quenda::db::Connection::databaseFileName());
     if (!quenda::storage::VerifyStructure(folder, args[1], true, "Local")) {
       QTextStream(stderr) << "The template database could not be created in " << folder << "\n";
       return 1;
     }
     // Only the database itself ships: no lock file, no empty backup folder.
-    QFile::remove(folder + "quenda.lck");
+    QFile::remove(folder + quenda::db::Connection::lockFileName());
     QDir(folder + "Backup").removeRecursively();
   } catch (const std::exception &e) {
     QTextStream(stderr) << e.what() << "\n";
