@@ -11,11 +11,6 @@ DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent) {
   updateEditable();
 }
 
-void DbCheckBox::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbCheckBox::showField() {
   db::Field *f = link_.field();
   bool checked = false;
@@ -30,12 +25,13 @@ void DbCheckBox::showField() {
 
 void DbCheckBox::updateEditable() {
   // A disabled-looking box would hide its value; it just refuses clicks instead.
-  setAttribute(Qt::WA_TransparentForMouseEvents, fieldReadOnly_ || !link_.canModify());
-  setFocusPolicy(fieldReadOnly_ || !link_.canModify() ? Qt::NoFocus : Qt::StrongFocus);
+  const bool writable = link_.canModify();
+  setAttribute(Qt::WA_TransparentForMouseEvents, !writable);
+  setFocusPolicy(writable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void DbCheckBox::nextCheckState() {
-  if (fieldReadOnly_ || !link_.canModify())
+  if (!link_.canModify())
     return;
   const bool wanted = !isChecked();
   FieldLink::guarded([&] {

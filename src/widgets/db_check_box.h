@@ -16,7 +16,7 @@ public:
   FieldLink &link() { return link_; }
   void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
   void setFieldName(const QString &name) { link_.setFieldName(name); }
-  void setFieldReadOnly(bool readOnly);
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
 
   void setValueChecked(const QString &value) { valueChecked_ = value; showField(); }
   void setValueUnchecked(const QString &value) { valueUnchecked_ = value; showField(); }
@@ -33,7 +33,6 @@ private:
   FieldLink link_;
   QString valueChecked_ = QStringLiteral("True");
   QString valueUnchecked_ = QStringLiteral("False");
-  bool fieldReadOnly_ = false;
 };
 
 } // namespace quenda::widgets

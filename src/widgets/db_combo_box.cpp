@@ -11,11 +11,6 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent) {
   updateEditable();
 }
 
-void DbComboBox::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbComboBox::setCodeItems(const QStringList &items) {
   codes_ = CodeList(items);
   clear();
@@ -35,7 +30,7 @@ void DbComboBox::showField() {
 
 void DbComboBox::updateEditable() {
   // Shown enabled so the value stays readable; a read-only list simply does not open.
-  const bool writable = !fieldReadOnly_ && link_.canModify();
+  const bool writable = link_.canModify();
   setAttribute(Qt::WA_TransparentForMouseEvents, !writable);
   setFocusPolicy(writable ? Qt::StrongFocus : Qt::NoFocus);
 }

@@ -16,7 +16,7 @@ public:
   FieldLink &link() { return link_; }
   void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
   void setFieldName(const QString &name) { link_.setFieldName(name); }
-  void setFieldReadOnly(bool readOnly);
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
 
   void setCodeItems(const QStringList &items);
   const CodeList &codes() const { return codes_; }
@@ -30,7 +30,6 @@ private:
 
   FieldLink link_;
   CodeList codes_;
-  bool fieldReadOnly_ = false;
 };
 
 } // namespace quenda::widgets

@@ -22,18 +22,13 @@ DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent) {
   updateEditable();
 }
 
-void DbDateEdit::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbDateEdit::showField() {
   db::Field *f = link_.field();
   setText(f ? FormatShortDate(f->asDate()) : QString());
   pending_ = false;
 }
 
-void DbDateEdit::updateEditable() { setReadOnly(fieldReadOnly_ || !link_.canModify()); }
+void DbDateEdit::updateEditable() { setReadOnly(!link_.canModify()); }
 
 bool DbDateEdit::commit() {
   if (!pending_)
@@ -46,7 +41,6 @@ bool DbDateEdit::commit() {
   const QString typed = text();
   const DateEntry entry = parseDateEntry(typed);
   if (!entry.valid) {
-    pending_ = false;
     showField();
     ErrorBox(invalidDateMessage(typed));
     return false;

@@ -16,7 +16,7 @@ public:
   FieldLink &link() { return link_; }
   void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
   void setFieldName(const QString &name) { link_.setFieldName(name); }
-  void setFieldReadOnly(bool readOnly);
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
 
   // Writes the typed date; false when it was refused (the entry shows the field again).
   bool commit();
@@ -30,7 +30,6 @@ private:
   void updateEditable();
 
   FieldLink link_;
-  bool fieldReadOnly_ = false;
   bool pending_ = false;
 };
 

@@ -34,7 +34,7 @@ bool startEditForKey(QLineEdit *entry, FieldLink &link) {
   const int selectionStart = entry->selectionStart();
   const int selectionLength = int(entry->selectedText().size());
   const int cursor = entry->cursorPosition();
-  if (!FieldLink::guarded([&link] { link.edit(); }) || !link.isEditing())
+  if (!link.startEdit())
     return false;
   if (selectionStart >= 0)
     entry->setSelection(selectionStart, selectionLength);
@@ -62,11 +62,6 @@ void DbEdit::setUpperCase(bool upper) {
   setValidator(upper ? new UpperCaseValidator(this) : nullptr);
 }
 
-void DbEdit::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbEdit::showField() {
   if (showing_)
     return;
@@ -77,9 +72,7 @@ void DbEdit::showField() {
   pending_ = false;
 }
 
-void DbEdit::updateEditable() {
-  setReadOnly(fieldReadOnly_ || !link_.canModify());
-}
+void DbEdit::updateEditable() { setReadOnly(!link_.canModify()); }
 
 bool DbEdit::commit() {
   if (!pending_)

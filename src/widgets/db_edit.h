@@ -22,8 +22,8 @@ public:
   void setUpperCase(bool upper);
   bool upperCase() const { return upperCase_; }
   // Never editable, whatever the dataset's state.
-  void setFieldReadOnly(bool readOnly);
-  bool fieldReadOnly() const { return fieldReadOnly_; }
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
+  bool fieldReadOnly() const { return link_.isReadOnly(); }
 
   // Writes pending typed text into the field; false when the field refused it.
   bool commit();
@@ -39,7 +39,6 @@ private:
 
   FieldLink link_;
   bool upperCase_ = false;
-  bool fieldReadOnly_ = false;
   bool pending_ = false;
   bool showing_ = false;
 };

@@ -19,11 +19,6 @@ DbLookupCombo::DbLookupCombo(QWidget *parent) : QComboBox(parent) {
   connect(this, &QComboBox::activated, this, &DbLookupCombo::choose);
 }
 
-void DbLookupCombo::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbLookupCombo::setListSource(db::Dataset *list, const QString &keyField,
                                   const QString &displayFields) {
   list_ = list;
@@ -81,7 +76,7 @@ void DbLookupCombo::showField() {
 }
 
 void DbLookupCombo::updateEditable() {
-  const bool writable = link_.fieldName().isEmpty() || (!fieldReadOnly_ && link_.canModify());
+  const bool writable = link_.fieldName().isEmpty() || link_.canModify();
   setAttribute(Qt::WA_TransparentForMouseEvents, !writable);
   setFocusPolicy(writable ? Qt::StrongFocus : Qt::NoFocus);
 }
@@ -91,11 +86,7 @@ void DbLookupCombo::choose(int index) {
     return;
   const QVariant key = itemData(index);
   if (!link_.fieldName().isEmpty()) {
-    FieldLink::guarded([&] {
-      db::Field *f = link_.field();
-      if (f && link_.edit())
-        f->setValue(key);
-    });
+    FieldLink::guarded([&] { link_.setValue(key); });
     showField();
   }
   if (currentIndex() == index)

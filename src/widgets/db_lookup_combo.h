@@ -17,7 +17,7 @@ public:
   FieldLink &link() { return link_; }
   void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
   void setFieldName(const QString &name) { link_.setFieldName(name); }
-  void setFieldReadOnly(bool readOnly);
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
 
   // displayFields: "A;B", shown separated by a blank. Reads the list at once.
   void setListSource(db::Dataset *list, const QString &keyField, const QString &displayFields);
@@ -41,7 +41,6 @@ private:
   QPointer<db::Dataset> list_;
   QString keyField_;
   QStringList displayFields_;
-  bool fieldReadOnly_ = false;
 };
 
 } // namespace quenda::widgets

@@ -21,11 +21,6 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent) {
   updateEditable();
 }
 
-void DbMemo::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbMemo::showField() {
   if (showing_)
     return;
@@ -36,7 +31,7 @@ void DbMemo::showField() {
   pending_ = false;
 }
 
-void DbMemo::updateEditable() { setReadOnly(fieldReadOnly_ || !link_.canModify()); }
+void DbMemo::updateEditable() { setReadOnly(!link_.canModify()); }
 
 bool DbMemo::commit() {
   if (!pending_)
@@ -61,7 +56,7 @@ void DbMemo::keyPressEvent(QKeyEvent *event) {
   if (!isReadOnly() && changes && !link_.isEditing()) {
     // Starting the edit shows the re-read record; the user's cursor and selection come back.
     const int anchor = textCursor().anchor(), position = textCursor().position();
-    if (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()) {
+    if (!link_.startEdit()) {
       event->accept();
       return;
     }

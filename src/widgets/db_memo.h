@@ -14,7 +14,7 @@ public:
   FieldLink &link() { return link_; }
   void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
   void setFieldName(const QString &name) { link_.setFieldName(name); }
-  void setFieldReadOnly(bool readOnly);
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
 
   bool commit();
 
@@ -27,7 +27,6 @@ private:
   void updateEditable();
 
   FieldLink link_;
-  bool fieldReadOnly_ = false;
   bool pending_ = false;
   bool showing_ = false;
 };

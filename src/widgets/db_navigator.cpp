@@ -2,7 +2,7 @@
 #include "base/prompts.h"
 #include "db/data_source.h"
 #include "db/dataset.h"
-#include "db/db_error.h"
+#include "widgets/field_link.h"
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -68,7 +68,7 @@ QToolButton *DbNavigator::addButton(const QString &name, const QString &text, co
   connect(b, &QToolButton::clicked, this, [this, index] {
     const auto action = extras_[index].action;
     if (action)
-      runGuarded(action);
+      FieldLink::guarded(action);
     updateButtons();
   });
   updateButtons();
@@ -83,7 +83,7 @@ QToolButton *DbNavigator::extraButton(const QString &name) const {
 }
 
 void DbNavigator::click(NavButton button) {
-  runGuarded([this, button] {
+  FieldLink::guarded([this, button] {
     if (beforeAction_ && beforeAction_(button))
       return;
     runDefaultAction(button);
@@ -93,7 +93,7 @@ void DbNavigator::click(NavButton button) {
 }
 
 void DbNavigator::runDefaultAction(NavButton button) {
-  db::Dataset *dataset = source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  db::Dataset *dataset = shownDataset(source_);
   if (!dataset || !dataset->isActive())
     return;
   switch (button) {
@@ -113,19 +113,9 @@ void DbNavigator::runDefaultAction(NavButton button) {
   }
 }
 
-void DbNavigator::runGuarded(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const db::Abort &) {
-    // A handler stopped the action on purpose; the user has been told whatever was needed.
-  } catch (const std::exception &e) {
-    ErrorBox(QString::fromUtf8(e.what()));
-  }
-}
-
 NavSituation DbNavigator::situation() const {
   NavSituation s;
-  db::Dataset *dataset = source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  db::Dataset *dataset = shownDataset(source_);
   if (!dataset || !dataset->isActive())
     return s;
   s.active = true;

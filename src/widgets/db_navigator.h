@@ -65,7 +65,6 @@ private:
     std::function<void()> action;
     EnabledRule rule;
   };
-  void runGuarded(const std::function<void()> &action);
 
   QPointer<db::DataSource> source_;
   QHBoxLayout *layout_;

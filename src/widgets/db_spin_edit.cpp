@@ -28,11 +28,6 @@ DbSpinEdit::DbSpinEdit(QWidget *parent) : QSpinBox(parent) {
   updateEditable();
 }
 
-void DbSpinEdit::setFieldReadOnly(bool readOnly) {
-  fieldReadOnly_ = readOnly;
-  updateEditable();
-}
-
 void DbSpinEdit::setValueRange(int minimum, int maximum) {
   showing_ = true;
   setRange(minimum - 1, maximum);
@@ -65,7 +60,7 @@ void DbSpinEdit::showField() {
   pending_ = false;
 }
 
-void DbSpinEdit::updateEditable() { setReadOnly(fieldReadOnly_ || !link_.canModify()); }
+void DbSpinEdit::updateEditable() { setReadOnly(!link_.canModify()); }
 
 bool DbSpinEdit::commit() {
   if (!pending_)
@@ -100,7 +95,7 @@ bool DbSpinEdit::commit() {
 bool DbSpinEdit::enterText(const QString &text) {
   if (isReadOnly())
     return false;
-  if (!link_.isEditing() && (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()))
+  if (!link_.startEdit())
     return false;
   const std::optional<int> number = parseIntegerEntry(text);
   if (!text.trimmed().isEmpty() && (!number || *number < minimum() + 1 || *number > maximum())) {
@@ -118,7 +113,7 @@ bool DbSpinEdit::enterText(const QString &text) {
 void DbSpinEdit::stepBy(int steps) {
   if (isReadOnly())
     return;
-  if (!link_.isEditing() && (!FieldLink::guarded([this] { link_.edit(); }) || !link_.isEditing()))
+  if (!link_.startEdit())
     return;
   QSpinBox::stepBy(steps);
 }

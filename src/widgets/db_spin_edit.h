@@ -15,7 +15,7 @@ public:
   FieldLink &link() { return link_; }
   void setDataSource(db::DataSource *source) { link_.setDataSource(source); }
   void setFieldName(const QString &name) { link_.setFieldName(name); }
-  void setFieldReadOnly(bool readOnly);
+  void setFieldReadOnly(bool readOnly) { link_.setReadOnly(readOnly); }
 
   // The values the user may choose (0 to 9999 by default).
   void setValueRange(int minimum, int maximum);
@@ -41,7 +41,6 @@ private:
   int nullValue() const { return minimum(); }  // one below the user's range: "empty"
 
   FieldLink link_;
-  bool fieldReadOnly_ = false;
   bool pending_ = false;
   bool showing_ = false;
 };

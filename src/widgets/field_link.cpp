@@ -6,6 +6,10 @@
 
 namespace quenda::widgets {
 
+db::Dataset *shownDataset(const db::DataSource *source) {
+  return source && source->isEnabled() ? source->dataset() : nullptr;
+}
+
 FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
 
 void FieldLink::setDataSource(db::DataSource *source) {
@@ -28,10 +32,12 @@ void FieldLink::setFieldName(const QString &name) {
   emit dataChanged();
 }
 
-db::Dataset *FieldLink::dataset() const {
-  // A disabled source reads as inactive: its controls show nothing until it is enabled.
-  return source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+void FieldLink::setReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  emit stateChanged();
 }
+
+db::Dataset *FieldLink::dataset() const { return shownDataset(source_); }
 
 db::Field *FieldLink::field() const {
   db::Dataset *ds = dataset();
@@ -47,7 +53,7 @@ bool FieldLink::isEditing() const {
 
 bool FieldLink::canModify() const {
   db::Field *f = field();
-  if (!f || f->isReadOnly() || f->isCalculated() || !dataset()->canModify())
+  if (readOnly_ || !f || f->isReadOnly() || f->isCalculated() || !dataset()->canModify())
     return false;
   return isEditing() || source_->autoEdit();
 }
@@ -57,6 +63,10 @@ bool FieldLink::edit() {
   if (!ds || !ds->isActive())
     return false;
   return source_->edit();
+}
+
+bool FieldLink::startEdit() {
+  return isEditing() || (guarded([this] { edit(); }) && isEditing());
 }
 
 void FieldLink::setValue(const QVariant &value) {

@@ -8,6 +8,10 @@
 
 namespace quenda::widgets {
 
+// The dataset controls over this data source show: null without a source, and while the
+// source is disabled (its controls then show nothing until it is enabled again).
+db::Dataset *shownDataset(const db::DataSource *source);
+
 // Ties one control to one field of a data source's dataset: tells the control when to show the
 // field again, when editing starts or ends, and when to hand over what the user typed; and
 // writes values into the record, starting an edit first when the data source edits
@@ -26,14 +30,20 @@ public:
   // The field while the dataset is open and has it; null otherwise.
   db::Field *field() const;
   bool isEditing() const;
-  // Whether the user may change the field now: it exists and is writable, and the record is
-  // being edited or the data source would start an edit.
+  // The control never lets the user change the field, whatever the dataset's state.
+  void setReadOnly(bool readOnly);
+  bool isReadOnly() const { return readOnly_; }
+  // Whether the user may change the field now: the control is not read-only, the field exists
+  // and is writable, and the record is being edited or the data source would start an edit.
   bool canModify() const;
 
   // Makes the record writable: starts an edit when the data source edits automatically.
   // True when the record is being edited or inserted afterwards. Errors (a locked record)
   // travel to the caller.
   bool edit();
+  // edit() for a change the user is making: true when the record is being edited
+  // afterwards; an error (a locked record) is shown and gives false.
+  bool startEdit();
   // edit(), then the value into the field. A value the field refuses throws DbError and the
   // record keeps its old value.
   void setValue(const QVariant &value);
@@ -54,6 +64,7 @@ private:
 
   QPointer<db::DataSource> source_;
   QString fieldName_;
+  bool readOnly_ = false;
 };
 
 } // namespace quenda::widgets

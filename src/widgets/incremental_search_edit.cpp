@@ -15,7 +15,7 @@ void IncrementalSearchEdit::setUpperCase(bool upper) {
 }
 
 bool IncrementalSearchEdit::search(const QString &text) {
-  db::Dataset *ds = source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  db::Dataset *ds = shownDataset(source_);
   if (!ds || !ds->isActive())
     return false;
   const QString key = upperCase_ ? text.toUpper() : text;

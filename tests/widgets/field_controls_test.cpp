@@ -54,6 +54,33 @@ TEST_F(FieldControlTest, EditIsReadOnlyWithoutAutoEditWhileBrowsing) {
   EXPECT_FALSE(edit.isReadOnly());
 }
 
+TEST_F(FieldControlTest, FieldReadOnlyHoldsInEveryStateUntilLifted) {
+  DbEdit edit;
+  edit.setDataSource(&source);
+  edit.setFieldName("NAME");
+  DbCheckBox box;
+  box.setDataSource(&source);
+  box.setFieldName("ACTIVE");
+  edit.setFieldReadOnly(true);
+  box.setFieldReadOnly(true);
+
+  QTest::keyClicks(&edit, "x");
+  box.click();
+  EXPECT_EQ(table->state(), DatasetState::Browse);  // neither started an edit
+  table->edit();
+  EXPECT_TRUE(edit.isReadOnly());
+  box.click();
+  EXPECT_FALSE(box.isChecked());
+  EXPECT_FALSE(table->fieldByName("ACTIVE").asBoolean());
+
+  edit.setFieldReadOnly(false);
+  box.setFieldReadOnly(false);
+  EXPECT_FALSE(edit.isReadOnly());
+  box.click();
+  EXPECT_TRUE(table->fieldByName("ACTIVE").asBoolean());
+  EXPECT_EQ(edit.text(), "Item 1");
+}
+
 TEST_F(FieldControlTest, EditShowsEachRecordAndRefusedValuesStopThePost) {
   DbEdit edit;
   edit.setDataSource(&source);
