@@ -10,7 +10,7 @@ namespace quenda::widgets {
 DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 db::Dataset *DatasetModel::dataset() const {
-  return source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  return shownDataset(source_);
 }
 
 void DatasetModel::setDataSource(db::DataSource *source) {
@@ -60,8 +60,11 @@ void DatasetModel::rebuild() {
       insertedRow_ = qBound(0, ds->recNo() - 1, count_);
   }
   codes_.clear();
-  for (const GridColumn &column : effective_)
+  columnIndex_.clear();
+  for (const GridColumn &column : effective_) {
     codes_.push_back(CodeList(column.codeItems));
+    columnIndex_.push_back(fieldIndex_.value(column.fieldName.trimmed().toUpper(), -1));
+  }
   endResetModel();
   updateCurrent();
 }
@@ -186,7 +189,8 @@ db::Bookmark DatasetModel::bookmarkAt(int row) {
 
 db::Field *DatasetModel::columnFieldPtr(int column) const {
   db::Dataset *ds = dataset();
-  return ds && ds->isActive() ? ds->findField(columnField(column)) : nullptr;
+  const int i = columnIndex_.value(column, -1);
+  return ds && ds->isActive() && i >= 0 && i < ds->fieldCount() ? &ds->field(i) : nullptr;
 }
 
 QVariant DatasetModel::cellValue(int row, int column) const {
@@ -195,7 +199,7 @@ QVariant DatasetModel::cellValue(int row, int column) const {
     return f ? f->value() : QVariant();
   }
   const CachedRow *r = cached(row);
-  const int i = fieldIndex_.value(columnField(column).toUpper(), -1);
+  const int i = columnIndex_[column];
   return r && i >= 0 ? r->values.value(i) : QVariant();
 }
 
@@ -206,7 +210,7 @@ QString DatasetModel::cellText(int row, int column) const {
     text = f ? f->displayText() : QString();
   } else {
     const CachedRow *r = cached(row);
-    const int i = fieldIndex_.value(columnField(column).toUpper(), -1);
+    const int i = columnIndex_[column];
     text = r && i >= 0 ? r->texts.value(i) : QString();
   }
   const CodeList &codes = codes_[column];
@@ -317,7 +321,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
       if (f->type() == db::FieldType::Logical)
         f->setAsBoolean(checked);
       else
-        f->setAsString((checked ? spec.valueChecked : spec.valueUnchecked).section(QLatin1Char(';'), 0, 0));
+        f->setAsString(firstCheckValue(checked ? spec.valueChecked : spec.valueUnchecked));
     } else if (role == Qt::EditRole) {
       QString text = value.toString();
       const CodeList &codes = codes_[column];

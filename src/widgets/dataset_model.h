@@ -80,6 +80,9 @@ private:
   QVector<GridColumn> columns_;
   QVector<GridColumn> effective_;  // columns_ or one per visible field
   QVector<CodeList> codes_;
+  // Per column, the column's field position in the rows' values (-1 when there is none),
+  // looked up once instead of on every paint of every cell.
+  QVector<int> columnIndex_;
   QHash<QString, int> fieldIndex_;  // upper-cased field name -> index in field order
   bool editable_ = false;
   CellColorCallback colorCallback_;

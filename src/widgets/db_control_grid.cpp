@@ -56,7 +56,7 @@ int DbControlGrid::visiblePanelCount() const {
 }
 
 void DbControlGrid::onDataChanged() {
-  db::Dataset *ds = source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  db::Dataset *ds = shownDataset(source_);
   // While the record is edited its live panel shows every change itself; rebuilding would
   // take the entry away from under the user's keystrokes.
   if (ds && ds->isEditing() && currentRow_ >= 0 && currentRow_ < panels_.size())
@@ -79,13 +79,16 @@ void DbControlGrid::rebuild() {
   rows_.clear();
   currentRow_ = -1;
 
-  db::Dataset *ds = source_ && source_->isEnabled() ? source_->dataset() : nullptr;
+  db::Dataset *ds = shownDataset(source_);
   if (!ds || !ds->isActive() || !factory_)
     return;
   rows_ = ds->peekRows(0, ds->recordCount());
   currentRow_ = ds->isEmpty() ? -1 : ds->recNo() - 1;
+  QHash<QString, int> fieldIndex;  // upper-cased field name -> position in a row's values
+  for (int i = 0; i < ds->fieldCount(); ++i)
+    fieldIndex.insert(ds->field(i).name().toUpper(), i);
   for (int row = 0; row < rows_.size(); ++row)
-    buildPanel(row, row == currentRow_);
+    buildPanel(row, row == currentRow_, fieldIndex);
 
   if (currentRow_ >= 0) {
     QWidget *live = panels_[currentRow_];
@@ -96,15 +99,12 @@ void DbControlGrid::rebuild() {
   }
 }
 
-void DbControlGrid::buildPanel(int row, bool live) {
+void DbControlGrid::buildPanel(int row, bool live, const QHash<QString, int> &fieldIndex) {
   auto *panel = new QWidget(content_);
   panel->setFixedHeight(panelHeight_);
-  db::Dataset *ds = source_->dataset();
-  QHash<QString, int> index;
-  for (int i = 0; i < ds->fieldCount(); ++i)
-    index.insert(ds->field(i).name().toUpper(), i);
-  const GridRowValues values(&rows_[row].values,
-                             [index](const QString &name) { return index.value(name.toUpper(), -1); });
+  const GridRowValues values(&rows_[row].values, [fieldIndex](const QString &name) {
+    return fieldIndex.value(name.toUpper(), -1);
+  });
   factory_(panel, values, live);
   colourPanel(panel, live);
   panel->installEventFilter(this);

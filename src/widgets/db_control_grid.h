@@ -2,6 +2,7 @@
 #include "db/data_source.h"
 #include "widgets/grid_column.h"
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <functional>
@@ -46,7 +47,7 @@ protected:
 
 private:
   void onDataChanged();
-  void buildPanel(int row, bool live);
+  void buildPanel(int row, bool live, const QHash<QString, int> &fieldIndex);
   void colourPanel(QWidget *panel, bool current);
   void moveTo(int row);
   void step(int delta);

@@ -1,6 +1,5 @@
 #include "widgets/db_grid.h"
 #include "db/data_source.h"
-#include "db/field.h"
 #include "widgets/field_link.h"
 #include "widgets/field_look.h"
 #include <QComboBox>
