@@ -26,15 +26,6 @@ protected:
     return dm;
   }
 
-  static void addPlant(TdmOps &dm, const QString &code, const QString &name) {
-    dm.AllowPlantInsert = true;
-    dm.tblPlant.append();
-    dm.tblPlant.fieldByName("PLANT_CODE").setValue(code);
-    dm.tblPlant.fieldByName("PLANT_NAME").setValue(name);
-    dm.tblPlant.post();
-    dm.AllowPlantInsert = false;
-  }
-
   static QPushButton *button(QWidget &w, const char *name) { return w.findChild<QPushButton *>(name); }
   static QLabel *label(QWidget &w, const char *name) { return w.findChild<QLabel *>(name); }
   static void click(QWidget &w, NavButton b) { w.findChild<widgets::DbNavigator *>("navPlant")->click(b); }

@@ -4,18 +4,6 @@
 
 using namespace quenda;
 
-namespace {
-// A plant record, inserted the way the plant selection dialog does.
-void addPlant(TdmOps &dm, const QString &code, const QString &name) {
-  dm.AllowPlantInsert = true;
-  dm.tblPlant.append();
-  dm.tblPlant.fieldByName("PLANT_CODE").setValue(code);
-  dm.tblPlant.fieldByName("PLANT_NAME").setValue(name);
-  dm.tblPlant.post();
-  dm.AllowPlantInsert = false;
-}
-} // namespace
-
 TEST_F(ShellFixture, PlantTableRules) {
   TdmOps &dm = preparedModule();
   connect(dm);

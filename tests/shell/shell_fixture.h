@@ -84,6 +84,16 @@ protected:
     connection.disconnectDatabase();
   }
 
+  // A plant record, inserted the way the plant selection dialog does.
+  static void addPlant(quenda::TdmOps &dm, const QString &code, const QString &name) {
+    dm.AllowPlantInsert = true;
+    dm.tblPlant.append();
+    dm.tblPlant.fieldByName("PLANT_CODE").setValue(code);
+    dm.tblPlant.fieldByName("PLANT_NAME").setValue(name);
+    dm.tblPlant.post();
+    dm.AllowPlantInsert = false;
+  }
+
   static void copyProgramFolder(const QString &target) {
     const QString source = QStringLiteral(QUENDA_TEST_BINARY_DIR "/bin/");
     QDirIterator it(source, QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot,

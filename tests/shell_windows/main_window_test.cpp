@@ -17,16 +17,6 @@ using quenda::TfrmMain;
 
 namespace {
 
-// A plant record, inserted the way the plant selection dialog does.
-void addPlant(TdmOps &dm, const QString &code, const QString &name) {
-  dm.AllowPlantInsert = true;
-  dm.tblPlant.append();
-  dm.tblPlant.fieldByName("PLANT_CODE").setValue(code);
-  dm.tblPlant.fieldByName("PLANT_NAME").setValue(name);
-  dm.tblPlant.post();
-  dm.AllowPlantInsert = false;
-}
-
 class MainWindowTest : public ShellFixture {
 protected:
   void TearDown() override {
