@@ -1,19 +1,14 @@
 #include "admin/windows/dlg_sel_plant.h"
 #include "admin/windows/admin_commands.h"
-#include "base/prompts.h"
-#include "db/field.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
+#include "shell/windows/user_guide.h"
 #include "ui_dlg_sel_plant.h"
 #include "widgets/field_look.h"
 #include <QButtonGroup>
-#include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QHeaderView>
 #include <QPointer>
-#include <QToolButton>
-#include <QUrl>
 
 namespace quenda {
 
@@ -90,9 +85,7 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
   connect(ui_->btnOK, &QPushButton::clicked, this, &TdlgSelPlant::okClicked);
   connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ui_->btnMakeFolder, &QPushButton::clicked, this, [this] { selection_.createFolder(); });
-  connect(ui_->btnHelp, &QPushButton::clicked, this, [this] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dm_.HomeDir() + "docs/index.html"));
-  });
+  connect(ui_->btnHelp, &QPushButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir()); });
 
   widgets::applyFieldLook(ui_->edtPlantName, widgets::FieldLook::ReadOnly);
   selection_.changed = [this] { showSelection(); };

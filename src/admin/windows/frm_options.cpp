@@ -1,13 +1,11 @@
 #include "admin/windows/frm_options.h"
 #include "admin/windows/admin_commands.h"
-#include "base/prompts.h"
-#include "db/db_error.h"
 #include "shell/data_module.h"
+#include "shell/windows/run_guarded.h"
+#include "shell/windows/user_guide.h"
 #include "ui_frm_options.h"
 #include "widgets/field_look.h"
-#include <QDesktopServices>
 #include <QPointer>
-#include <QUrl>
 
 namespace quenda {
 
@@ -53,9 +51,7 @@ TfrmOptions::TfrmOptions(TdmOps &dm, Page page, int right, QWidget *parent)
   connect(ui_->Button1, &QPushButton::clicked, this, &TfrmOptions::button1Clicked);
   connect(ui_->Button2, &QPushButton::clicked, this, &TfrmOptions::button2Clicked);
   connect(ui_->Button3, &QPushButton::clicked, this, &TfrmOptions::button3Clicked);
-  connect(ui_->btnHelp, &QPushButton::clicked, this, [this] {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dm_.HomeDir() + "docs/index.html"));
-  });
+  connect(ui_->btnHelp, &QPushButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir()); });
 
   // A data folder that locks its options allows neither editing nor saving.
   ui_->Button1->setEnabled(!editing_.locked());
@@ -104,13 +100,7 @@ void TfrmOptions::showState() {
 }
 
 void TfrmOptions::guarded(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const db::Abort &) {
-    // Stopped on purpose (an entry refused its text and has said why).
-  } catch (const std::exception &e) {
-    ErrorBox(QString::fromUtf8(e.what()));
-  }
+  RunGuarded(action);
   showState();
 }
 

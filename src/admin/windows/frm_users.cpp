@@ -1,22 +1,20 @@
 #include "admin/windows/frm_users.h"
 #include "admin/windows/admin_commands.h"
 #include "admin/user_permission_panels.h"
-#include "base/prompts.h"
 #include "base/version_text.h"
-#include "db/db_error.h"
 #include "shell/program_config.h"
 #include "shell/data_module.h"
 #include "shell/windows/application_title.h"
 #include "shell/windows/dlg_password.h"
 #include "shell/windows/password_edit.h"
+#include "shell/windows/run_guarded.h"
+#include "shell/windows/user_guide.h"
 #include "widgets/db_inspector.h"
 #include "widgets/field_look.h"
 #include "ui_frm_users.h"
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
-#include <QUrl>
 
 namespace quenda {
 
@@ -98,7 +96,9 @@ TfrmUsers::TfrmUsers(QWidget *parent) : QDialog(parent), ui_(new Ui::TfrmUsers) 
   connect(ui_->btnSetToDefault, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.AssignDefaults(); }); });
   connect(ui_->btnClearDef, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.ClearDefaults(); }); });
   connect(ui_->btnChangePswd, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.ChangeAdminPassword(); }); });
-  connect(ui_->btnHelp, &QPushButton::clicked, this, &TfrmUsers::showHelp);
+  connect(ui_->btnHelp, &QPushButton::clicked, this, [this] {
+    if (!programFolder_.isEmpty()) OpenUserGuide(programFolder_);
+  });
   connect(ui_->btnExit, &QPushButton::clicked, this, &QDialog::accept);
 
   for (db::DataSource *source : {&accounts_.dtsUsers, &accounts_.dtsDefaults}) {
@@ -176,13 +176,7 @@ void TfrmUsers::done(int result) {
 }
 
 void TfrmUsers::runAction(const std::function<void()> &action) {
-  try {
-    action();
-  } catch (const db::Abort &) {
-    // Stopped on purpose; whatever the user had to know was shown.
-  } catch (const std::exception &e) {
-    ErrorBox(QString::fromUtf8(e.what()));
-  }
+  RunGuarded(action);
   updateButtons();
 }
 
@@ -210,15 +204,10 @@ void TfrmUsers::showEditState() {
   widgets::applyFieldLook(ui_->edtUsername, widgets::FieldLook::ReadOnly);
 }
 
-void TfrmUsers::showHelp() {
-  if (helpFile_.isEmpty()) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_));
-}
-
 void ExecuteUserAccounts(TdmOps &dm, QWidget *parent) {
   TfrmUsers form(parent);
   form.setDataFolder(dm.DataPath());
-  form.setHelpFile(dm.HomeDir() + "docs/index.html");
+  form.setProgramFolder(dm.HomeDir());
   form.accounts().setFactoryAdminHash(ProgramConfig::read(dm.HomeDir()).factoryAdminPasswordHash);
   form.accounts().setKeyboardVerifyDeletes(dm.KeyboardVerifyDeletes);
   if (!form.OpenUserAdmin()) return;

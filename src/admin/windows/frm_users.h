@@ -28,8 +28,8 @@ public:
 
   admin::UserAccounts &accounts() { return accounts_; }
   void setDataFolder(const QString &folder) { accounts_.setDataFolder(folder); }
-  // The user guide opened by the Help button.
-  void setHelpFile(const QString &file) { helpFile_ = file; }
+  // The program folder whose user guide the Help button opens.
+  void setProgramFolder(const QString &folder) { programFolder_ = folder; }
 
   // Connects, opens the tables and asks for the administration password; true when the
   // window may be shown.
@@ -49,11 +49,10 @@ private:
   void runAction(const std::function<void()> &action);
   void updateButtons();
   void showEditState();
-  void showHelp();
 
   std::unique_ptr<Ui::TfrmUsers> ui_;
   admin::UserAccounts accounts_;
-  QString helpFile_;
+  QString programFolder_;
   db::Bookmark savedBookmark_;
 };
 

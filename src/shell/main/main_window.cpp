@@ -3,16 +3,18 @@
 #include "base/path_helpers.h"
 #include "base/prompts.h"
 #include "base/version_text.h"
-#include "db/db_error.h"
 #include "shell/data_module.h"
 #include "shell/main/about_box.h"
 #include "shell/main/input_activity_filter.h"
 #include "shell/rights.h"
 #include "shell/shell_ui.h"
 #include "shell/windows/application_title.h"
+#include "shell/windows/run_guarded.h"
+#include "shell/windows/user_guide.h"
 #include "ui_main_window.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QScreen>
@@ -41,18 +43,6 @@ const QStringList kSettingsItems = {
 };
 
 QString withTitle(QString caption) { return caption.replace("%s", ApplicationTitle()); }
-
-// Counts a running session change for as long as it lives.
-class SessionChange {
-public:
-  explicit SessionChange(int &count) : count_(count) { ++count_; }
-  ~SessionChange() { --count_; }
-  SessionChange(const SessionChange &) = delete;
-  SessionChange &operator=(const SessionChange &) = delete;
-
-private:
-  int &count_;
-};
 } // namespace
 
 TfrmMain::TfrmMain(TdmOps &dm, MainWindowCommands commands, QWidget *parent)
@@ -89,6 +79,7 @@ TfrmMain::TfrmMain(TdmOps &dm, MainWindowCommands commands, QWidget *parent)
     UpdateStatusBar();
   };
 
+  ui_->spVersion->setStatusText("Version: " + GetVersionText());
   EnableMenu(false);
   UpdateStatusBar();
 }
@@ -102,7 +93,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::setupCommands() {
   const auto bind = [this](QAction *action, void (TfrmMain::*command)()) {
-    connect(action, &QAction::triggered, this, [this, command] { runCommand([this, command] { (this->*command)(); }); });
+    connect(action, &QAction::triggered, this, [this, command] { RunGuarded([this, command] { (this->*command)(); }); });
   };
   bind(ui_->pmSelectPlant, &TfrmMain::SelectPlant);
   bind(ui_->fmLogin, &TfrmMain::LoginNewUser);
@@ -185,7 +176,7 @@ void TfrmMain::showEvent(QShowEvent *event) {
   if (started_) return;
   started_ = true;
   // Let the window paint before the data path and login dialogs appear over it.
-  QTimer::singleShot(0, this, [this] { runCommand([this] { StartSession(); }); });
+  QTimer::singleShot(0, this, [this] { RunGuarded([this] { StartSession(); }); });
 }
 
 void TfrmMain::StartSession() {
@@ -205,7 +196,7 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
     return;
   }
   idleTimer_.stop();
-  runCommand([this] {
+  RunGuarded([this] {
     saveSettings();
     CloseAllForms();
     dm_.CloseDatabases();
@@ -214,18 +205,8 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
   event->accept();
 }
 
-void TfrmMain::runCommand(const std::function<void()> &command) {
-  try {
-    command();
-  } catch (const db::Abort &) {
-    // Abort stops an operation on purpose and says nothing.
-  } catch (const std::exception &error) {
-    ErrorBox(QString::fromUtf8(error.what()));
-  }
-}
-
 void TfrmMain::openHelpFile(const QString &name) {
-  if (openUrl) openUrl(QUrl::fromLocalFile(dm_.HomeDir() + "docs/" + name));
+  if (openUrl) openUrl(UserGuideUrl(dm_.HomeDir(), name));
 }
 
 // --- idle handling ---
@@ -234,7 +215,7 @@ void TfrmMain::IdleTick() {
   // The tick waits while it is handled: closing windows and logging in run event loops.
   const bool running = idleTimer_.isActive();
   idleTimer_.stop();
-  runCommand([this] { dm_.IdleTick(); });
+  RunGuarded([this] { dm_.IdleTick(); });
   if (running) idleTimer_.start();
 }
 
@@ -269,7 +250,7 @@ bool TfrmMain::CloseAllForms() { return closeWorkWindows(false); }
 void TfrmMain::CloseAllOrRelogin() {
   if (closeWorkWindows(true)) return;
   // A login already waiting for its user is not stacked with another.
-  if (sessionChanges_ > 0) return;
+  if (changingSession_) return;
   LoginNewUser();
 }
 
@@ -292,8 +273,6 @@ void TfrmMain::UpdateStatusBar() {
   else
     ui_->spUser->setStatusText("User: (Not Logged In)");
 
-  ui_->spVersion->setStatusText("Version: " + GetVersionText());
-
   QString where;
   if (dm_.OpsConnected())
     where = dm_.DataIsLocal() ? QString(" (LOCAL)") : " (" + dm_.adcOps.serverName() + ")";
@@ -307,7 +286,7 @@ void TfrmMain::UpdateStatusBar() {
 // --- session operations ---
 
 void TfrmMain::ConnectAndLogin(bool askPath) {
-  SessionChange change(sessionChanges_);
+  QScopedValueRollback changing(changingSession_, true);
   dm_.ConnectAndLogin(askPath);
 }
 
@@ -329,14 +308,14 @@ void TfrmMain::SelectPlant() {
   dm_.ClosePlantDatabase();
   // Whatever the dialog ends with, the selection it leaves (the old one on Cancel or after an
   // error) is opened again.
-  runCommand([this] { commands_.selectPlant(this); });
+  RunGuarded([this] { commands_.selectPlant(this); });
   dm_.OpenPlantDatabase();
   EnableMenu(true);
   UpdateStatusBar();
 }
 
 void TfrmMain::LoginNewUser() {
-  SessionChange change(sessionChanges_);
+  QScopedValueRollback changing(changingSession_, true);
   CloseAllForms();
   EnableMenu(false);
   UpdateStatusBar();
@@ -359,13 +338,13 @@ void TfrmMain::ProgramOptions() {
 
 void TfrmMain::ManageUserAccounts() {
   if (!commands_.userAccounts) return;
-  SessionChange change(sessionChanges_);
+  QScopedValueRollback changing(changingSession_, true);
   CloseAllForms();
   EnableMenu(false);
   dm_.CloseDatabases();
   // The databases were closed for the accounts window; the session reconnects whatever
   // became of it.
-  runCommand([this] { commands_.userAccounts(this); });
+  RunGuarded([this] { commands_.userAccounts(this); });
   ConnectAndLogin(false);
 }
 

@@ -89,8 +89,6 @@ private:
   void setupCommands();
   void restoreSettings();
   void saveSettings();
-  // Runs a command; an error it raises is shown and the window stays usable.
-  void runCommand(const std::function<void()> &command);
   void openHelpFile(const QString &name);
   bool closeWorkWindows(bool includeDialogs);
 
@@ -104,9 +102,9 @@ private:
   bool virginRun_ = true;
   bool started_ = false;
   bool closeWithoutAsking_ = false;
-  // Counts running session changes (connect, login) so that an idle time-out inside one
+  // Set while a session change (connect, login) runs, so that an idle time-out inside one
   // cannot start another login within the first.
-  int sessionChanges_ = 0;
+  bool changingSession_ = false;
 };
 
 } // namespace quenda
