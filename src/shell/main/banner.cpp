@@ -1,9 +1,9 @@
 #include "shell/main/banner.h"
 #include "base/version_text.h"
 #include "shell/windows/application_title.h"
+#include "shell/windows/centre_on_screen.h"
 #include "ui_banner.h"
 #include <QApplication>
-#include <QScreen>
 
 namespace quenda {
 
@@ -25,11 +25,7 @@ void TfrmBanner::setProgress(int percent) {
 int TfrmBanner::progress() const { return ui_->pbProgress->value(); }
 
 void TfrmBanner::showCentred() {
-  if (const QScreen *screen = QApplication::primaryScreen()) {
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
   show();
   repaint();
   QApplication::processEvents();

@@ -1,7 +1,7 @@
 #include "shell/windows/dlg_login.h"
+#include "shell/windows/centre_on_screen.h"
 #include "shell/windows/password_edit.h"
 #include "ui_dlg_login.h"
-#include <QScreen>
 
 namespace quenda {
 
@@ -26,13 +26,7 @@ void TdlgLogin::setPassword(const QString &text) { ui_->edtPassword->setText(tex
 
 void TdlgLogin::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
-  // Centred on the screen rather than on a parent: at start-up the main window may not be
-  // placed yet.
-  if (const QScreen *screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
   ui_->edtUserName->setFocus();
 }
 

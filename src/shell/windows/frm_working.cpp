@@ -1,8 +1,8 @@
 #include "shell/windows/frm_working.h"
 #include "base/prompter.h"
+#include "shell/windows/centre_on_screen.h"
 #include "ui_frm_working.h"
 #include <QApplication>
-#include <QScreen>
 #include <algorithm>
 
 namespace quenda {
@@ -84,11 +84,7 @@ void TfrmWorking::arrange() {
     y += panel->height();
   }
   setFixedSize(width, y);
-  if (const QScreen *screen = this->screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(*this);
 }
 
 void TfrmWorking::refresh() {
