@@ -1,20 +1,14 @@
 #include "admin/plant_code.h"
+#include "base/text_helpers.h"
 
 namespace quenda {
 
 QString NormalisePlantCode(const QString &entry) {
-  QString code = entry;
-  // Blanks first, then any other character below the printable range at either end.
-  while (code.startsWith(' ')) code.remove(0, 1);
-  while (code.endsWith(' ')) code.chop(1);
-  while (!code.isEmpty() && code.front().unicode() < 33) code.remove(0, 1);
-  while (!code.isEmpty() && code.back().unicode() < 33) code.chop(1);
-  code.replace(' ', '_');
-  code.replace('\\', '-');
-  code.replace('/', '-');
-  code = code.toUpper();
-  while (code.size() < kPlantCodeLength) code += '_';
-  return code;
+  // Blanks and any other character below the printable range go at either end.
+  qsizetype begin = 0, end = entry.size();
+  while (begin < end && entry.at(begin).unicode() < 33) ++begin;
+  while (end > begin && entry.at(end - 1).unicode() < 33) --end;
+  return PadRight(SafeFileName(entry.mid(begin, end - begin)).toUpper(), '_', kPlantCodeLength);
 }
 
 } // namespace quenda

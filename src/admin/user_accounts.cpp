@@ -9,6 +9,7 @@
 #include "shell/password_hash.h"
 #include "shell/shell_ui.h"
 #include "shell/try_edit.h"
+#include <QScopedValueRollback>
 
 namespace quenda::admin {
 
@@ -20,19 +21,6 @@ constexpr const char *kDefaultsTable = "QUENDAPS_D.ADT";
 constexpr const char *kAdminHashField = "QXHash";
 // A record locked by another workstation is tried once more after a pause.
 constexpr int kLockAttempts = 2;
-
-// Marks that the rights are being set as a whole, for as long as the object lives.
-class SettingRights {
-public:
-  explicit SettingRights(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~SettingRights() { flag_ = old_; }
-
-private:
-  bool &flag_;
-  bool old_;
-};
-
-QString message(const char *text, const QString &arg) { return QString::fromUtf8(text).arg(arg); }
 } // namespace
 
 void CopyFieldsByName(const db::Dataset &from, db::Dataset &to) {
@@ -90,7 +78,7 @@ bool UserAccounts::connectUsers() {
     adcUsers.connectDatabase();
   } catch (const db::DbError &) {
     shellUi().hideWorking();
-    ErrorBox(message(msg::k1001, adcUsers.path()));
+    ErrorBox(QString(msg::k1001).arg(adcUsers.path()));
     return false;
   } catch (const std::exception &) {
     // Anything but a database failure (e.g. no folder chosen yet) leaves the window closed
@@ -113,7 +101,7 @@ bool UserAccounts::openTables() {
     installGroupRules();
     return true;
   } catch (const std::exception &) {
-    ErrorBox(message(msg::k1007, adcUsers.path() + table));
+    ErrorBox(QString(msg::k1007).arg(adcUsers.path() + table));
     closeAll();
     return false;
   }
@@ -182,7 +170,7 @@ void UserAccounts::NewUser() {
 
   tblUsers.append();
   try {
-    SettingRights setting(settingRights_);
+    QScopedValueRollback setting(settingRights_, true);
     for (int i = 0; i < tblUsers.fieldCount(); ++i) {
       db::Field &field = tblUsers.field(i);
       if (field.type() == db::FieldType::Logical && !field.isCalculated()) field.setValue(false);
@@ -266,7 +254,7 @@ void UserAccounts::installGroupRules() {
 
 void UserAccounts::applyGroupLetter(const RightsGroup &group, const QString &letter) {
   if (letter != kGroupAll && letter != kGroupNone) return;  // "(Selected)" leaves the rights
-  SettingRights setting(settingRights_);
+  QScopedValueRollback setting(settingRights_, true);
   for (const QString &right : group.rightFields)
     if (db::Field *field = tblUsers.findField(right)) field->setValue(letter == kGroupAll);
 }
@@ -275,7 +263,7 @@ void UserAccounts::updateGroupLetter(const RightsGroup &group) {
   int granted = 0;
   for (const QString &right : group.rightFields)
     if (const db::Field *field = tblUsers.findField(right); field && field->asBoolean()) ++granted;
-  SettingRights setting(settingRights_);
+  QScopedValueRollback setting(settingRights_, true);
   tblUsers.fieldByName(group.letterField).setValue(GroupLetter(granted, int(group.rightFields.size())));
 }
 
@@ -298,7 +286,7 @@ void UserAccounts::SaveDefaults() {
 void UserAccounts::AssignDefaults() {
   if (!ConfirmYesNo("Assign default permissions to selected user?")) return;
   if (!tblUsers.isEditing()) return;
-  SettingRights setting(settingRights_);
+  QScopedValueRollback setting(settingRights_, true);
   CopyFieldsByName(tblDefaults, tblUsers);
 }
 

@@ -5,12 +5,15 @@
 namespace quenda::admin {
 
 namespace {
-// A group letter over the usual add, modify and delete rights.
-PermissionLine addModifyDeleteGroup(const QString &letterField, const QString &caption) {
-  static const QStringList captions = {"Add Records", "Modify Records", "Delete Records"};
+const QStringList kAddModifyDelete = {"Add Records", "Modify Records", "Delete Records"};
+
+// A group letter over its group's rights, captioned in the group's order.
+PermissionLine groupLine(const QString &letterField, const QString &caption,
+                         const QStringList &rightCaptions = kAddModifyDelete) {
   PermissionLine line{letterField, caption, {}};
-  const QStringList rights = GroupOfLetter(letterField)->rightFields;
-  for (qsizetype i = 0; i < captions.size(); ++i) line.children.append({rights.at(i), captions.at(i), {}});
+  const QStringList &rights = GroupOfLetter(letterField)->rightFields;
+  Q_ASSERT(rights.size() == rightCaptions.size());
+  for (qsizetype i = 0; i < rightCaptions.size(); ++i) line.children.append({rights.at(i), rightCaptions.at(i), {}});
   return line;
 }
 } // namespace
@@ -22,19 +25,11 @@ const QList<PermissionPanel> &PermissionPanels() {
        {{"itCOOpn", "View Components && Tests", {}},
         {"itRPRun", "Print Component && Test Reports", {}},
         {"itPLRun", "Plot Component Trends", {}},
-        {"ITCO_Modify",
-         "Modify Components",
-         {{"itCOIns", "Add Records", {}},
-          {"itCOMod", "Modify Records", {}},
-          {"itCORem", "Remove/Restore", {}},
-          {"itCODel", "Delete Records", {}},
-          {"itCOBat", "Batch Modify", {}}}},
-        addModifyDeleteGroup("ITEX_Modify", "Modify Exams"),
-        {"ITTT_Modify",
-         "Modify Test Data",
-         {{"itTTIns", "Add Test Record", {}},
-          {"itTTMod", "Modify Test Record", {}},
-          {"itTTDel", "Delete Test Record", {}}}},
+        groupLine("ITCO_Modify", "Modify Components",
+                  {"Add Records", "Modify Records", "Remove/Restore", "Delete Records", "Batch Modify"}),
+        groupLine("ITEX_Modify", "Modify Exams"),
+        groupLine("ITTT_Modify", "Modify Test Data",
+                  {"Add Test Record", "Modify Test Record", "Delete Test Record"}),
         {"itDLMod", "Modify Supporting Lists", {}},
         {"itCFMod", "Rename Custom Fields", {}}}},
       {"diGP",
@@ -47,14 +42,14 @@ const QList<PermissionPanel> &PermissionPanels() {
       {"diTS",
        "Test Data Sheets Permissions",
        {{"tsTSOpn", "View Data Sheets", {}},
-        addModifyDeleteGroup("TSTS_Modify", "Modify Test Sheets"),
+        groupLine("TSTS_Modify", "Modify Test Sheets"),
         {"tsTSLog", "Log Test Sheets", {}}}},
       {"diED",
        "Exam Definition Permissions",
-       {{"edEDOpn", "View Exam Definitions", {}}, addModifyDeleteGroup("EDED_Modify", "Modify Exam Definitions")}},
+       {{"edEDOpn", "View Exam Definitions", {}}, groupLine("EDED_Modify", "Modify Exam Definitions")}},
       {"diSR",
        "Surveillance Definition Permissions",
-       {{"sdSROpn", "View Surveillances", {}}, addModifyDeleteGroup("SDSR_Modify", "Modify Surveillances")}},
+       {{"sdSROpn", "View Surveillances", {}}, groupLine("SDSR_Modify", "Modify Surveillances")}},
       {"diAP",
        "System Administration Permissions",
        {{"apUUOpn", "Run Update Utility", {}},

@@ -30,6 +30,13 @@ QString captionOrTitle(const QString &caption) {
   return caption.isEmpty() ? ApplicationTitle() : caption;
 }
 
+// File dialogs answer a cancel with an empty path.
+std::optional<QString> chosenPath(const QString &path) {
+  if (path.isEmpty())
+    return std::nullopt;
+  return path;
+}
+
 } // namespace
 
 QMessageBox::Icon MessageBoxIcon(MsgIcon icon) {
@@ -95,18 +102,12 @@ std::optional<QString> QtPrompter::input(const QString &caption, const QString &
 
 std::optional<QString> QtPrompter::openFile(const QString &caption, const QString &folder,
                                             const QString &filter) {
-  const QString path = QFileDialog::getOpenFileName(dialogParent(), captionOrTitle(caption), folder, filter);
-  if (path.isEmpty())
-    return std::nullopt;
-  return path;
+  return chosenPath(QFileDialog::getOpenFileName(dialogParent(), captionOrTitle(caption), folder, filter));
 }
 
 std::optional<QString> QtPrompter::saveFile(const QString &caption, const QString &path,
                                             const QString &filter) {
-  const QString chosen = QFileDialog::getSaveFileName(dialogParent(), captionOrTitle(caption), path, filter);
-  if (chosen.isEmpty())
-    return std::nullopt;
-  return chosen;
+  return chosenPath(QFileDialog::getSaveFileName(dialogParent(), captionOrTitle(caption), path, filter));
 }
 
 std::optional<QString> QtPrompter::browseFolder(const QString &prompt, const QString &path) {
@@ -116,11 +117,8 @@ std::optional<QString> QtPrompter::browseFolder(const QString &prompt, const QSt
     if (!QFileInfo(start).isDir())
       start = QDir::homePath();
   }
-  const QString chosen = QFileDialog::getExistingDirectory(dialogParent(), prompt, start,
-                                                           QFileDialog::ShowDirsOnly);
-  if (chosen.isEmpty())
-    return std::nullopt;
-  return chosen;
+  return chosenPath(
+      QFileDialog::getExistingDirectory(dialogParent(), prompt, start, QFileDialog::ShowDirsOnly));
 }
 
 void QtPrompter::beep() { QApplication::beep(); }
