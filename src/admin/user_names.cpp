@@ -1,14 +1,10 @@
 #include "admin/user_names.h"
+#include "base/text_helpers.h"
 
 namespace quenda::admin {
 
 QString NormalizeUserName(const QString &entry) {
-  const QString upper = entry.toUpper();
-  qsizetype begin = 0;
-  qsizetype end = upper.size();
-  while (begin < end && upper.at(begin).unicode() < 33) ++begin;
-  while (end > begin && upper.at(end - 1).unicode() < 33) --end;
-  return upper.mid(begin, end - begin);
+  return TrimControls(entry).toUpper();
 }
 
 QString InitialPassword(const QString &userName) {

@@ -1,4 +1,5 @@
 #include "base/ini_out.h"
+#include "base/text_helpers.h"
 #include "base/ini_file.h"
 #include "base/ini_property_text.h"
 #include "base/prompter.h"
@@ -14,22 +15,13 @@ struct Item {
   bool restoreOnly = false;
 };
 
-// Trims control characters as well as blanks, as hand-edited item lists may hold tabs.
-QString trimControl(const QString &s) {
-  qsizetype begin = 0, end = s.size();
-  while (begin < end && s[begin].unicode() < 33)
-    ++begin;
-  while (end > begin && s[end - 1].unicode() < 33)
-    --end;
-  return s.mid(begin, end - begin);
-}
 
 std::optional<Item> parseItem(const QString &line) {
   QStringList f = line.split(u';');
   while (f.size() < 7)
     f << QString();
   for (QString &field : f)
-    field = trimControl(field);
+    field = TrimControls(field);  // hand-edited item lists may hold tabs
   Item item{f[0], f[1], f[2], f[3], f[4], f[6] == QLatin1String("1")};
   if (item.component.isEmpty() && item.property.isEmpty() && item.section.isEmpty() &&
       item.key.isEmpty())

@@ -20,11 +20,6 @@ namespace quenda {
 namespace {
 constexpr int kCurrentRevision = 1;
 
-QString message(const char *text, const QString &arg = {}) {
-  const QString t = QString::fromUtf8(text);
-  return arg.isNull() ? t : t.arg(arg);
-}
-
 // Shows the working window for the life of the object and puts everything back afterwards,
 // however the operation ends.
 class WorkingScope {
@@ -104,7 +99,7 @@ bool TdmOps::connectOps(bool fromLogin) {
   if (!CreateSemaphoreFile(dataPath_, semaphoreNumber_)) {
     adcOps.disconnectDatabase();
     if (fromLogin) return false;
-    throw std::runtime_error(message(msg::k1000, dataPath_).toStdString());
+    throw std::runtime_error(QString(msg::k1000).arg(dataPath_).toStdString());
   }
   return true;
 }
@@ -121,7 +116,7 @@ void TdmOps::OpenOpsDatabase() {
     connectOps(false);
   } catch (const db::DbError &) {
     shellUi().hideWorking();
-    ErrorBox(message(msg::k1001, dataPath_));
+    ErrorBox(QString(msg::k1001).arg(dataPath_));
     return;
   }
   shellUi().hideWorking();
@@ -250,7 +245,7 @@ bool TdmOps::SetOpsTablesActive(bool active) {
     for (db::Table *t : tables) t->setActive(active);
     return true;
   } catch (const db::DbError &e) {
-    ErrorBox(message(msg::k1007, e.message()));
+    ErrorBox(QString(msg::k1007).arg(e.message()));
     return false;
   }
 }
@@ -271,7 +266,7 @@ void TdmOps::OpenPlantDatabase() {
     adcPlant.connectDatabase();
   } catch (const db::DbError &) {
     shellUi().hideWorking();
-    ErrorBox(message(msg::k1001, folder));
+    ErrorBox(QString(msg::k1001).arg(folder));
     return;
   }
   shellUi().hideWorking();

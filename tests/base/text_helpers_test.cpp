@@ -9,5 +9,7 @@ TEST(TextHelpers, PadTrimAndSafeNames) {
   EXPECT_EQ(TrimSpaces("  a b  "), "a b");
   EXPECT_EQ(TrimSpaces("\t a \t"), "\t a \t");
   EXPECT_EQ(TrimSpaces("   "), "");
+  EXPECT_EQ(TrimControls("\t\r a b \n"), "a b");
+  EXPECT_EQ(TrimControls(" \x01 "), "");
   EXPECT_EQ(SafeFileName("  Unit 1\\2/3 "), "Unit_1-2-3");
 }
