@@ -279,3 +279,34 @@ TEST_F(MainWindowTest, AccountsWindowReconnectsWithoutAskingForThePath) {
 }
 
 } // namespace
+
+namespace {
+// A dialog holding an edit: cancelling it would ask whether to drop the changes.
+class EditingDialog : public QDialog {
+  Q_OBJECT
+public:
+  Q_INVOKABLE void closeForLogout() {
+    settled = true;
+    QDialog::reject();
+  }
+  void reject() override { ++cancelQuestions; }
+  bool settled = false;
+  int cancelQuestions = 0;
+};
+} // namespace
+
+TEST_F(MainWindowTest, IdleTimeOutLetsAnEditingDialogSettleItself) {
+  TdmOps &dm = preparedModule();
+  makeWindow(allCommands());
+  logIn();
+  ASSERT_EQ(dm.Options().appIdleMinutes, 15);
+  EditingDialog options;
+  options.setModal(true);
+  options.show();
+  for (int i = 0; i <= 15 * 12; ++i) window->IdleTick();
+  EXPECT_TRUE(options.settled);
+  EXPECT_EQ(options.cancelQuestions, 0);
+  EXPECT_FALSE(options.isVisible());
+}
+
+#include "main_window_test.moc"

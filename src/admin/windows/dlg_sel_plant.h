@@ -31,7 +31,7 @@ public:
   // The OK button: the choice becomes the session's and the dialog closes.
   void okClicked();
   // Closes the dialog for the inactivity logout; a plant record being edited is posted.
-  void closeForLogout();
+  Q_INVOKABLE void closeForLogout();
 
   void done(int result) override;
 

@@ -40,7 +40,7 @@ public:
   // Close / Cancel.
   void button3Clicked();
   // Closes the window for the inactivity logout; pending changes are posted.
-  void closeForLogout();
+  Q_INVOKABLE void closeForLogout();
 
   void reject() override;
 

@@ -227,11 +227,18 @@ bool TfrmMain::closeWorkWindows(bool includeDialogs) {
   };
   bool closed = false;
   if (includeDialogs) {
-    // Dialogs waiting for an answer are closed from the top down, as cancelled.
+    // Dialogs waiting for an answer are closed from the top down. A dialog that may hold an
+    // edit offers closeForLogout(), which settles it without asking anybody; the others are
+    // cancelled.
     while (QWidget *modal = QApplication::activeModalWidget()) {
       if (!isWorkWindow(modal)) break;
-      if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
-      else modal->close();
+      if (QMetaObject::invokeMethod(modal, "closeForLogout")) {
+        // settled by the dialog itself
+      } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
       if (modal->isVisible()) break;  // it refused to close
       closed = true;
     }
