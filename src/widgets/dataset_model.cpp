@@ -4,6 +4,7 @@
 #include "db/field.h"
 #include "widgets/check_values.h"
 #include "widgets/field_link.h"
+#include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
@@ -313,7 +314,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
   const GridColumn &spec = effective_[column];
   db::Dataset *ds = dataset();
   db::Field *f = columnFieldPtr(column);
-  return FieldLink::guarded([&] {
+  return RunGuarded([&] {
     if (!source_->edit())
       return;
     if (role == Qt::CheckStateRole && spec.checkBox) {

@@ -1,6 +1,7 @@
 #include "widgets/db_check_box.h"
 #include "db/field.h"
 #include "widgets/check_values.h"
+#include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
@@ -34,7 +35,7 @@ void DbCheckBox::nextCheckState() {
   if (!link_.canModify())
     return;
   const bool wanted = !isChecked();
-  FieldLink::guarded([&] {
+  RunGuarded([&] {
     db::Field *f = link_.field();
     if (!f || !link_.edit())
       return;

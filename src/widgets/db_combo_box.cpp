@@ -1,5 +1,6 @@
 #include "widgets/db_combo_box.h"
 #include "db/field.h"
+#include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
@@ -39,7 +40,7 @@ void DbComboBox::choose(int index) {
   if (index < 0 || index >= codes_.count())
     return;
   const QString code = codes_.code(index);
-  FieldLink::guarded([&] {
+  RunGuarded([&] {
     db::Field *f = link_.field();
     if (f && link_.edit())
       f->setAsString(code);

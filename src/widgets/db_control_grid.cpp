@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 #include "widgets/field_link.h"
 #include "widgets/field_look.h"
+#include "widgets/run_guarded.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -123,7 +124,7 @@ void DbControlGrid::moveTo(int row) {
   db::Dataset *ds = source_ ? source_->dataset() : nullptr;
   if (!ds || row == currentRow_ || currentRow_ < 0)
     return;
-  FieldLink::guarded([&] { ds->moveBy(row - currentRow_); });
+  RunGuarded([&] { ds->moveBy(row - currentRow_); });
 }
 
 void DbControlGrid::step(int delta) {

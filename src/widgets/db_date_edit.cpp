@@ -5,6 +5,7 @@
 #include "db/field.h"
 #include "widgets/db_edit.h"
 #include "widgets/value_text.h"
+#include "widgets/run_guarded.h"
 #include <QKeyEvent>
 
 namespace quenda::widgets {
@@ -45,7 +46,7 @@ bool DbDateEdit::commit() {
     ErrorBox(invalidDateMessage(typed));
     return false;
   }
-  const bool ok = FieldLink::guarded([&] {
+  const bool ok = RunGuarded([&] {
     if (entry.date.isNull())
       f->clear();
     else

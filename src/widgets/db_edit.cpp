@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/field.h"
 #include "widgets/upper_case_validator.h"
+#include "widgets/run_guarded.h"
 #include <QKeyEvent>
 
 namespace quenda::widgets {
@@ -84,7 +85,7 @@ bool DbEdit::commit() {
   }
   const QString typed = text();
   showing_ = true;  // the field announces its new value; the entry already shows it
-  const bool ok = FieldLink::guarded([&] { f->setAsString(typed); });
+  const bool ok = RunGuarded([&] { f->setAsString(typed); });
   showing_ = false;
   if (ok) {
     pending_ = false;

@@ -2,6 +2,7 @@
 #include "db/data_source.h"
 #include "widgets/field_link.h"
 #include "widgets/field_look.h"
+#include "widgets/run_guarded.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -138,7 +139,7 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
   if (!ds)
     return;
   const int target = current.row();
-  const bool moved = FieldLink::guarded([&] {
+  const bool moved = RunGuarded([&] {
     if (ds->isEditing())
       ds->post();
     // The post may have moved the record (a new key); go by the rows as they are now.
@@ -161,7 +162,7 @@ bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) 
       return false;
     // Editing the record starts with the first keystroke, before the cell editor opens, so
     // the editor gets the freshly read value.
-    if (!FieldLink::guarded([source] { source->edit(); }) || !model_->dataset()->isEditing())
+    if (!RunGuarded([source] { source->edit(); }) || !model_->dataset()->isEditing())
       return false;
   }
   return QTableView::edit(index, trigger, event);
@@ -171,7 +172,7 @@ void DbGrid::keyPressEvent(QKeyEvent *event) {
   db::Dataset *ds = model_->dataset();
   if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && ds &&
       ds->isEditing()) {
-    FieldLink::guarded([ds] { ds->cancel(); });
+    RunGuarded([ds] { ds->cancel(); });
     event->accept();
     return;
   }

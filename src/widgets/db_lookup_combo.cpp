@@ -1,6 +1,7 @@
 #include "widgets/db_lookup_combo.h"
 #include "db/dataset.h"
 #include "db/field.h"
+#include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
@@ -86,7 +87,7 @@ void DbLookupCombo::choose(int index) {
     return;
   const QVariant key = itemData(index);
   if (!link_.fieldName().isEmpty()) {
-    FieldLink::guarded([&] { link_.setValue(key); });
+    RunGuarded([&] { link_.setValue(key); });
     showField();
   }
   if (currentIndex() == index)

@@ -2,6 +2,7 @@
 #include "db/db_error.h"
 #include "db/field.h"
 #include "widgets/db_edit.h"
+#include "widgets/run_guarded.h"
 #include <QKeyEvent>
 
 namespace quenda::widgets {
@@ -43,7 +44,7 @@ bool DbMemo::commit() {
   }
   const QString typed = toPlainText();
   showing_ = true;
-  const bool ok = FieldLink::guarded([&] { f->setAsString(typed); });
+  const bool ok = RunGuarded([&] { f->setAsString(typed); });
   showing_ = false;
   if (ok)
     pending_ = false;

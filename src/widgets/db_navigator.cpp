@@ -3,6 +3,7 @@
 #include "db/data_source.h"
 #include "db/dataset.h"
 #include "widgets/field_link.h"
+#include "widgets/run_guarded.h"
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -68,7 +69,7 @@ QToolButton *DbNavigator::addButton(const QString &name, const QString &text, co
   connect(b, &QToolButton::clicked, this, [this, index] {
     const auto action = extras_[index].action;
     if (action)
-      FieldLink::guarded(action);
+      RunGuarded(action);
     updateButtons();
   });
   updateButtons();
@@ -83,7 +84,7 @@ QToolButton *DbNavigator::extraButton(const QString &name) const {
 }
 
 void DbNavigator::click(NavButton button) {
-  FieldLink::guarded([this, button] {
+  RunGuarded([this, button] {
     if (beforeAction_ && beforeAction_(button))
       return;
     runDefaultAction(button);

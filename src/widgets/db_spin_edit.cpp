@@ -4,6 +4,7 @@
 #include "db/field.h"
 #include "widgets/db_edit.h"
 #include "widgets/value_text.h"
+#include "widgets/run_guarded.h"
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -81,7 +82,7 @@ bool DbSpinEdit::commit() {
     }
   }
   showing_ = true;
-  const bool ok = FieldLink::guarded([&] {
+  const bool ok = RunGuarded([&] {
     if (number)
       f->setAsInteger(*number);
     else

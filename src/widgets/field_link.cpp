@@ -3,6 +3,7 @@
 #include "db/data_source.h"
 #include "db/dataset.h"
 #include "db/db_error.h"
+#include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
@@ -66,7 +67,7 @@ bool FieldLink::edit() {
 }
 
 bool FieldLink::startEdit() {
-  return isEditing() || (guarded([this] { edit(); }) && isEditing());
+  return isEditing() || (RunGuarded([this] { edit(); }) && isEditing());
 }
 
 void FieldLink::setValue(const QVariant &value) {
@@ -74,18 +75,6 @@ void FieldLink::setValue(const QVariant &value) {
   if (!f || !edit())
     return;
   f->setValue(value);
-}
-
-bool FieldLink::guarded(const std::function<void()> &action) {
-  try {
-    action();
-    return true;
-  } catch (const db::Abort &) {
-    // Stopped on purpose by a handler that has already said what was needed.
-  } catch (const std::exception &e) {
-    ErrorBox(QString::fromUtf8(e.what()));
-  }
-  return false;
 }
 
 void FieldLink::onFieldChanged(db::Field *changed) {

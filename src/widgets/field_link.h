@@ -48,9 +48,6 @@ public:
   // record keeps its old value.
   void setValue(const QVariant &value);
 
-  // Runs an action started by the user, showing its error in an error box; false on error.
-  static bool guarded(const std::function<void()> &action);
-
 signals:
   // The control shows the field again (another record, another value, dataset opened).
   void dataChanged();

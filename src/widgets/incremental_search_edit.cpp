@@ -2,6 +2,7 @@
 #include "db/table.h"
 #include "widgets/field_link.h"
 #include "widgets/upper_case_validator.h"
+#include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
@@ -20,7 +21,7 @@ bool IncrementalSearchEdit::search(const QString &text) {
     return false;
   const QString key = upperCase_ ? text.toUpper() : text;
   bool found = false;
-  FieldLink::guarded([&] {
+  RunGuarded([&] {
     auto *table = qobject_cast<db::Table *>(ds);
     if (key.isEmpty()) {
       ds->first();

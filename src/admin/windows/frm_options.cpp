@@ -1,7 +1,7 @@
 #include "admin/windows/frm_options.h"
 #include "admin/windows/admin_commands.h"
 #include "shell/data_module.h"
-#include "shell/windows/run_guarded.h"
+#include "widgets/run_guarded.h"
 #include "shell/windows/user_guide.h"
 #include "ui_frm_options.h"
 #include "widgets/field_look.h"

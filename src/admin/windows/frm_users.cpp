@@ -7,7 +7,7 @@
 #include "shell/windows/application_title.h"
 #include "shell/windows/dlg_password.h"
 #include "shell/windows/password_edit.h"
-#include "shell/windows/run_guarded.h"
+#include "widgets/run_guarded.h"
 #include "shell/windows/user_guide.h"
 #include "widgets/db_inspector.h"
 #include "widgets/field_look.h"

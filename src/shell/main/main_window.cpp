@@ -9,7 +9,7 @@
 #include "shell/rights.h"
 #include "shell/shell_ui.h"
 #include "shell/windows/application_title.h"
-#include "shell/windows/run_guarded.h"
+#include "widgets/run_guarded.h"
 #include "shell/windows/user_guide.h"
 #include "ui_main_window.h"
 #include <QApplication>

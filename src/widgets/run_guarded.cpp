@@ -1,4 +1,4 @@
-#include "shell/windows/run_guarded.h"
+#include "widgets/run_guarded.h"
 #include "base/prompts.h"
 #include "db/db_error.h"
 
@@ -9,6 +9,7 @@ bool RunGuarded(const std::function<void()> &command) {
     command();
     return true;
   } catch (const db::Abort &) {
+    // Stopped on purpose by a handler that has already said what was needed.
   } catch (const std::exception &error) {
     ErrorBox(QString::fromUtf8(error.what()));
   }
