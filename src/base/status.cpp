@@ -5,14 +5,9 @@ namespace quenda {
 namespace {
 
 // True when the limit applies and the value lies on it or beyond it in the direction given.
-bool beyond(const Decimal &value, bool flag, const std::optional<Decimal> &limit, bool upper,
-            EmptyLimit emptyLimit) {
+// A flagged limit left empty is 0, the same reading sheets, history and reports give it.
+bool beyond(const Decimal &value, bool flag, const std::optional<Decimal> &limit, bool upper) {
   if (!flag)
-    return false;
-  // A flagged limit without a value cannot be judged against; by default it is skipped
-  // rather than silently read as 0, which would turn every positive value into an upper
-  // limit violation.
-  if (!limit && emptyLimit == EmptyLimit::NotApplicable)
     return false;
   const Decimal bound = limit.value_or(Decimal());
   return upper ? value >= bound : value <= bound;
@@ -26,19 +21,19 @@ constexpr StatusChoice kStatusChoices[] = {{"Normal", "N"}, {"Alert", "A"}, {"Ac
 
 } // namespace
 
-QString EvaluateStatus(const StatusValues &v, EmptyLimit emptyLimit) {
+QString EvaluateStatus(const StatusValues &v) {
   if (!v.value)
     return "N";
   const Decimal &x = *v.value;
   if (v.Test_Type == 2)
     return x == Decimal::fromInt(1) ? "N" : "R";
-  if (beyond(x, v.UR_Flag, v.UR_Limit, true, emptyLimit))
+  if (beyond(x, v.UR_Flag, v.UR_Limit, true))
     return "R";
-  if (beyond(x, v.UA_Flag, v.UA_Limit, true, emptyLimit))
+  if (beyond(x, v.UA_Flag, v.UA_Limit, true))
     return "A";
-  if (beyond(x, v.LR_Flag, v.LR_Limit, false, emptyLimit))
+  if (beyond(x, v.LR_Flag, v.LR_Limit, false))
     return "R";
-  if (beyond(x, v.LA_Flag, v.LA_Limit, false, emptyLimit))
+  if (beyond(x, v.LA_Flag, v.LA_Limit, false))
     return "A";
   return "N";
 }

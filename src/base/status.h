@@ -22,17 +22,11 @@ struct StatusValues {
   std::optional<Decimal> LR_Limit;
 };
 
-// What a limit whose flag is set but whose value is empty means.
-enum class EmptyLimit {
-  NotApplicable, // the limit is skipped
-  CountsAsZero,  // the limit is 0 (the rule for judging logged history rows)
-};
-
 // The status letter of the value: "N" normal, "A" alert, "R" required action. An empty value
 // is "N"; a pass/fail test is "N" only for 1. A value on a limit counts as beyond it, and the
 // upper required-action limit is checked first, then upper alert, lower required action and
-// lower alert.
-QString EvaluateStatus(const StatusValues &values, EmptyLimit emptyLimit = EmptyLimit::NotApplicable);
+// lower alert. A flagged limit without a value counts as 0.
+QString EvaluateStatus(const StatusValues &values);
 
 // A result as shown on sheets and reports: empty for an empty value; mode 1 the number with
 // three decimals; mode 2 "Pass" above 0, else "Fail". Other modes show nothing.

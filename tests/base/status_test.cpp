@@ -60,14 +60,24 @@ TEST(EvaluateStatus, PassFailIsNormalOnlyForOne) {
   EXPECT_EQ(EvaluateStatus(v), "N");
 }
 
-TEST(EvaluateStatus, FlaggedLimitWithoutValueIsSkippedOrCountsAsZero) {
-  StatusValues v;
-  v.value = n("5");
-  v.UR_Flag = true;  // no UR_Limit
-  EXPECT_EQ(EvaluateStatus(v), "N");
-  EXPECT_EQ(EvaluateStatus(v, EmptyLimit::CountsAsZero), "R");
-  v.value = n("-5");
-  EXPECT_EQ(EvaluateStatus(v, EmptyLimit::CountsAsZero), "N");
+TEST(EvaluateStatus, FlaggedLimitWithoutValueCountsAsZero) {
+  struct Case {
+    bool StatusValues::*flag;
+    const char *value;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {&StatusValues::UR_Flag, "5", "R"},  {&StatusValues::UR_Flag, "0", "R"},
+      {&StatusValues::UR_Flag, "-5", "N"}, {&StatusValues::UA_Flag, "0.001", "A"},
+      {&StatusValues::LR_Flag, "-1", "R"}, {&StatusValues::LR_Flag, "1", "N"},
+      {&StatusValues::LA_Flag, "0", "A"},
+  };
+  for (const Case &c : cases) {
+    StatusValues v;
+    v.value = n(c.value);
+    v.*c.flag = true;  // flagged, its limit left empty
+    EXPECT_EQ(EvaluateStatus(v), c.expected) << c.value;
+  }
 }
 
 TEST(StatusHelpers, FormatListAndColours) {
