@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <optional>
+
+namespace quenda::plotter {
+
+// Reads a page of plotter commands the way the plotter does: forgiving, never failing.
+// Whatever the text holds, every read consumes at least one byte or reports the end, so a
+// loop over a reader always ends.
+class CommandReader {
+public:
+  static constexpr char kLabelTerminator = '\x03';
+
+  // The text ends at its first zero byte.
+  explicit CommandReader(const QByteArray &commands);
+
+  bool atEnd() const { return pos_ >= end_; }
+
+  // The next two-letter mnemonic in upper case, or an empty array at the end of the text.
+  // Letters A to Y are collected, blanks and commas skipped, and anything else drops a
+  // half-read mnemonic.
+  QByteArray mnemonic();
+
+  // The next number, or nothing when the next item is not one (the character that says so
+  // is consumed). ".25" and "-.25" read as 0.25 and -0.25; infinite values count as absent.
+  std::optional<double> number();
+
+  // Label text up to the terminator (consumed) or the end of the text.
+  QByteArray label();
+
+  // The very next character; nothing at the end of the text.
+  std::optional<char> character();
+
+private:
+  const QByteArray text_;
+  qsizetype pos_ = 0;
+  qsizetype end_ = 0;
+};
+
+} // namespace quenda::plotter
