@@ -1,0 +1,61 @@
+#include "datasheets/result_entry.h"
+#include "base/status.h"
+#include "base/text_helpers.h"
+#include "db/dataset.h"
+
+namespace quenda {
+
+namespace {
+
+constexpr int kPassFail = 2;
+
+QChar firstUpper(const QString &text) { return text.isEmpty() ? QChar() : text.at(0).toUpper(); }
+
+Decimal numberOrZero(const QString &text) { return Decimal::tryParse(text).value_or(Decimal()); }
+
+std::optional<Decimal> decimalOf(const db::Dataset &row, const QString &name) {
+  const db::Field &field = row.fieldByName(name);
+  if (field.isNull()) return std::nullopt;
+  return field.asDecimal();
+}
+
+// A limit is read only where its flag is set, and a flagged limit left empty is 0.
+void readLimit(const db::Dataset &row, const char *prefix, bool &flag, std::optional<Decimal> &limit) {
+  flag = row.fieldByName(QString(prefix) + "_Flag").asBoolean();
+  if (flag) limit = decimalOf(row, QString(prefix) + "_Limit").value_or(Decimal());
+}
+
+} // namespace
+
+std::optional<Decimal> TestValueFromText(const QString &typed, int testType) {
+  const QString t = TrimControls(typed);
+  if (t.isEmpty()) return std::nullopt;
+  if (testType == 1) return numberOrZero(t);
+  const QChar first = firstUpper(t);
+  return Decimal::fromInt(first == '1' || first == 'P' ? 1 : 0);
+}
+
+QString TestResultText(const QString &typed, int testType) {
+  const QString t = TrimControls(typed);
+  if (t.isEmpty()) return {};
+  if (testType == kPassFail) {
+    const QChar first = firstUpper(t);
+    if (first == '0' || first == 'F') return "Fail";
+    if (first == '1' || first == 'P') return "Pass";
+    return {};
+  }
+  return numberOrZero(t).toString(3);
+}
+
+QString EvaluateStatus(const db::Dataset &row, const QString &valueField) {
+  StatusValues v;
+  v.value = decimalOf(row, valueField);
+  v.Test_Type = row.fieldByName("Test_Type").asInteger();
+  readLimit(row, "UR", v.UR_Flag, v.UR_Limit);
+  readLimit(row, "UA", v.UA_Flag, v.UA_Limit);
+  readLimit(row, "LA", v.LA_Flag, v.LA_Limit);
+  readLimit(row, "LR", v.LR_Flag, v.LR_Limit);
+  return EvaluateStatus(v);
+}
+
+} // namespace quenda
