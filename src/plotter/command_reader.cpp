@@ -17,6 +17,7 @@ CommandReader::CommandReader(const QByteArray &commands) : text_(commands) {
 }
 
 QByteArray CommandReader::mnemonic() {
+  commandEnded_ = false;
   QByteArray collected;
   while (pos_ < end_) {
     const char c = upper(text_[pos_++]);
@@ -31,17 +32,22 @@ QByteArray CommandReader::mnemonic() {
 }
 
 std::optional<double> CommandReader::number() {
+  if (commandEnded_) return std::nullopt;
   while (pos_ < end_ && (text_[pos_] == ' ' || text_[pos_] == ',')) ++pos_;
   if (pos_ >= end_) return std::nullopt;
   const char first = text_[pos_];
   if (first == ';' || isLetter(first)) {
     ++pos_;
+    commandEnded_ = first == ';';
     return std::nullopt;
   }
   QByteArray digits;
   while (pos_ < end_) {
     const char c = text_[pos_++];
-    if (!isNumberChar(c)) break;
+    if (!isNumberChar(c)) {
+      commandEnded_ = c == ';';
+      break;
+    }
     // The plotter accepts ".25"; the conversion below wants "0.25".
     if (c == '.' && (digits.isEmpty() || digits == "-")) digits += '0';
     digits += c;

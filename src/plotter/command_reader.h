@@ -23,6 +23,8 @@ public:
 
   // The next number, or nothing when the next item is not one (the character that says so
   // is consumed). ".25" and "-.25" read as 0.25 and -0.25; infinite values count as absent.
+  // Once a ";" has ended the command, there are no more numbers until the next mnemonic,
+  // so a command given fewer numbers than it may take leaves the next command intact.
   std::optional<double> number();
 
   // Label text up to the terminator (consumed) or the end of the text.
@@ -35,6 +37,7 @@ private:
   const QByteArray text_;
   qsizetype pos_ = 0;
   qsizetype end_ = 0;
+  bool commandEnded_ = false;
 };
 
 } // namespace quenda::plotter
