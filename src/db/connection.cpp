@@ -69,6 +69,11 @@ void Connection::setServerType(const QString &type) {
   serverType_ = type;
 }
 
+void Connection::setBusyTimeout(int milliseconds) {
+  busyTimeoutMs_ = milliseconds;
+  if (db_) sqlite3_busy_timeout(db_, busyTimeoutMs_);
+}
+
 QString Connection::connectionType() const { return isConnected() ? QStringLiteral("Local") : QString(); }
 
 QString Connection::serverName() const {
@@ -114,7 +119,7 @@ void Connection::connectDatabase() {
     throw DbError(ErrorCode::ConnectFailed, QStringLiteral("Cannot open the database in %1: %2").arg(path_, message));
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, busyTimeoutMs_);
   db_ = db;
   try {
     // Check the file really is a database before anything else touches it.
@@ -175,9 +180,18 @@ void Connection::detach(const QString &schemaName) {
 
 void Connection::begin() {
   requireConnected();
-  if (depth_ == 0)
-    exec(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Starting a transaction"));
-  else
+  if (depth_ == 0) {
+    try {
+      exec(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("Starting a transaction"));
+    } catch (const DbError &error) {
+      // Another workstation's write transaction outlasted the busy timeout: to the user that
+      // is a record locked by another user, tried again later like any other.
+      if (error.code() != ErrorCode::DatabaseBusy) throw;
+      throw DbError(ErrorCode::RecordLocked,
+                    QStringLiteral("Record is locked by another user (the database in %1 is busy). Try again later.").arg(path_));
+    }
+    locks_->beginTransaction();
+  } else
     exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_), {}, QStringLiteral("Starting a nested transaction"));
   ++depth_;
 }
@@ -185,9 +199,10 @@ void Connection::begin() {
 void Connection::commit() {
   requireConnected();
   if (depth_ == 0) throw DbError(ErrorCode::TransactionError, QStringLiteral("Commit without a transaction"));
-  if (depth_ == 1)
+  if (depth_ == 1) {
     exec(QStringLiteral("COMMIT"), {}, QStringLiteral("Committing a transaction"));
-  else
+    locks_->endTransaction();
+  } else
     exec(QStringLiteral("RELEASE sp%1").arg(depth_ - 1), {}, QStringLiteral("Committing a nested transaction"));
   --depth_;
 }
@@ -198,13 +213,18 @@ void Connection::rollback() {
   --depth_;
   if (depth_ == 0) {
     // SQLite may already have rolled back by itself (e.g. after a full disk); that is fine.
+    // The locks go only once the rows are back as they were: a failing ROLLBACK leaves the
+    // file's own locks held, so ours are kept too.
     if (sqlite3_get_autocommit(db_) == 0)
       exec(QStringLiteral("ROLLBACK"), {}, QStringLiteral("Rolling back a transaction"));
+    locks_->endTransaction();
   } else {
     // ROLLBACK TO keeps the savepoint open; RELEASE ends it.
     exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_), {}, QStringLiteral("Rolling back a nested transaction"));
     exec(QStringLiteral("RELEASE sp%1").arg(depth_), {}, QStringLiteral("Rolling back a nested transaction"));
   }
+  ++rollbacks_;
+  emit rolledBack();
 }
 
 Statement Connection::prepare(const QString &sql, const QString &context) const {

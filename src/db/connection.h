@@ -56,6 +56,10 @@ public:
   // destroyed. Does nothing when not connected.
   void disconnectDatabase();
   bool isConnected() const { return db_ != nullptr; }
+  // How long a statement waits for another workstation's transaction before it fails
+  // (kBusyTimeoutMs unless set; kept across reconnects).
+  void setBusyTimeout(int milliseconds);
+  int busyTimeout() const { return busyTimeoutMs_; }
 
   // Makes another folder's database visible in SQL as schemaName.table. Not inside a
   // transaction (SQLite refuses it there).
@@ -64,10 +68,19 @@ public:
 
   // Transactions nest: the outermost begin() starts an immediate transaction, inner ones a
   // savepoint; commit()/rollback() end the innermost one. Prefer the Transaction guard.
+  // Record locks released inside a transaction are held until the outermost one ends, so no
+  // other workstation edits a row whose change is not committed yet. A rollback (also of a
+  // savepoint) tells the open datasets, which read their rows again.
+  //
+  // The outermost transaction holds every other workstation's writes (they wait up to
+  // kBusyTimeoutMs, then meet a "record locked"): keep transactions to the rows of one
+  // operation.
   void begin();
   void commit();
   void rollback();
   int transactionDepth() const { return depth_; }
+  // How many rollbacks this connection has made.
+  quint64 rollbackCount() const { return rollbacks_; }
   bool inTransaction() const { return depth_ > 0; }
 
   // One SQL statement. context names the operation in error texts.
@@ -93,6 +106,8 @@ public:
 
 signals:
   void afterConnect();
+  // After a rollback: what datasets read inside the transaction may be gone.
+  void rolledBack();
   // While the database can still be used: open tables close here, so their close handlers
   // (e.g. clearing a workstation's session rows) can still run SQL.
   void beforeDisconnect();
@@ -105,6 +120,8 @@ private:
   QString serverType_ = QStringLiteral("Local");
   sqlite3 *db_ = nullptr;
   int depth_ = 0;
+  int busyTimeoutMs_ = kBusyTimeoutMs;
+  quint64 rollbacks_ = 0;
   std::unique_ptr<Catalog> catalog_;
   std::unique_ptr<RecordLocks> locks_;
   std::unique_ptr<DeletedRows> deletedRows_;

@@ -327,11 +327,17 @@ void Dataset::edit() {
   }
   fire(beforeEdit);
   const Row fresh = beginEdit(*cursor_->current());
+  QVector<QVariant> buffer(dataFieldCount_);
+  try {
+    for (int i = 0; i < dataFieldCount_; ++i)
+      buffer[i] = decodeAsStored_.value(i) ? fresh.value(i)
+                                           : decodeValue(fields_[size_t(i)]->def(), fresh.value(i));
+  } catch (...) {
+    endEdit(fresh.id);  // the lock must not outlive the failed edit
+    throw;
+  }
   cursor_->replaceCurrent(fresh);
-  buffer_.resize(dataFieldCount_);
-  for (int i = 0; i < dataFieldCount_; ++i)
-    buffer_[i] = decodeAsStored_.value(i) ? fresh.value(i)
-                                          : decodeValue(fields_[size_t(i)]->def(), fresh.value(i));
+  buffer_ = std::move(buffer);
   changed_ = QBitArray(dataFieldCount_);
   modified_ = false;
   editRowId_ = fresh.id;

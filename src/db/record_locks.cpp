@@ -93,9 +93,13 @@ void RecordLocks::unlock(qint64 offset) {
 
 void RecordLocks::lockRow(const QString &table, qint64 rowId, Owner owner) {
   const RowKey key{tableKey(table), rowId};
-  const auto it = rows_.constFind(key);
-  if (it != rows_.cend()) {
+  const auto it = rows_.find(key);
+  if (it != rows_.end()) {
     if (*it == owner) return;
+    if (*it == transactionOwner()) {
+      *it = owner;
+      return;
+    }
   } else if (tryLock(rowOffset(table, rowId), F_WRLCK)) {
     rows_.insert(key, owner);
     return;
@@ -108,8 +112,32 @@ void RecordLocks::unlockRow(const QString &table, qint64 rowId, Owner owner) {
   const RowKey key{tableKey(table), rowId};
   const auto it = rows_.find(key);
   if (it == rows_.end() || *it != owner) return;
-  rows_.erase(it);
-  unlock(rowOffset(table, rowId));
+  release(it);
+}
+
+void RecordLocks::release(QHash<RowKey, Owner>::iterator row) {
+  if (inTransaction_) {
+    *row = transactionOwner();
+    return;
+  }
+  unlock(rowOffset(row.key().first, row.key().second));
+  rows_.erase(row);
+}
+
+void RecordLocks::beginTransaction() {
+  inTransaction_ = true;
+}
+
+void RecordLocks::endTransaction() {
+  inTransaction_ = false;
+  for (auto it = rows_.begin(); it != rows_.end();) {
+    if (*it == transactionOwner()) {
+      unlock(rowOffset(it.key().first, it.key().second));
+      it = rows_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 bool RecordLocks::holdsRow(const QString &table, qint64 rowId, Owner owner) const {
@@ -156,11 +184,13 @@ void RecordLocks::closeTable(const QString &table, Owner owner) {
 
 void RecordLocks::releaseAll(Owner owner) {
   for (auto it = rows_.begin(); it != rows_.end();) {
-    if (*it == owner) {
+    if (*it != owner) {
+      ++it;
+    } else if (inTransaction_) {
+      *it++ = transactionOwner();
+    } else {
       unlock(rowOffset(it.key().first, it.key().second));
       it = rows_.erase(it);
-    } else {
-      ++it;
     }
   }
   for (auto it = tables_.begin(); it != tables_.end();) {

@@ -17,6 +17,11 @@ namespace quenda::db {
 // Locks through one open file description never conflict with each other, so locks taken by
 // two owners (datasets) of this connection are also kept in a table here and refused the same
 // way. An owner is any stable address, usually the dataset.
+//
+// While the connection's transaction is open, a released row lock is kept until the
+// transaction ends: the row's new values are not committed yet, and another workstation that
+// could lock the row now would re-read the old values and overwrite this change. A kept row
+// may be locked again by any owner of this connection (it sees the uncommitted values).
 class RecordLocks {
 public:
   using Owner = const void *;
@@ -42,8 +47,15 @@ public:
   void openTable(const QString &table, bool exclusive, Owner owner);
   void closeTable(const QString &table, Owner owner);
 
-  // Releases every row and table lock of owner (a dataset being destroyed).
+  // Releases every row and table lock of owner (a dataset being destroyed); its row locks are
+  // kept while a transaction is open.
   void releaseAll(Owner owner);
+
+  // The connection's outermost transaction starts; row locks released from now on are kept.
+  void beginTransaction();
+  // It ends (commit or rollback): the kept row locks are released.
+  void endTransaction();
+  bool holdsToTransactionEnd() const { return inTransaction_; }
 
   // The lock file byte of a row or a table (exposed for tests and diagnostics).
   static qint64 rowOffset(const QString &table, qint64 rowId);
@@ -58,8 +70,13 @@ private:
 
   bool tryLock(qint64 offset, short type);
   void unlock(qint64 offset);
+  // Lets go of a row lock: at once, or kept until the transaction ends.
+  void release(QHash<RowKey, Owner>::iterator row);
+  // The owner of rows kept for the transaction.
+  Owner transactionOwner() const { return this; }
 
   int fd_ = -1;
+  bool inTransaction_ = false;
   QHash<RowKey, Owner> rows_;
   QHash<QString, TableUse> tables_;  // by lower-case table name
 };

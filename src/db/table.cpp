@@ -48,10 +48,25 @@ void appendEquals(expr::SqlFragment &condition, const QString &term, expr::Value
   }
 }
 
+// Another workstation holding the database beyond the busy timeout stops an edit, a post or a
+// delete the same way its lock on the row would: the user is told to try again later.
+template <typename Action>
+auto busyCountsAsLock(const QString &table, Action action) {
+  try {
+    return action();
+  } catch (const DbError &error) {
+    if (error.code() != ErrorCode::DatabaseBusy) throw;
+    throw DbError(ErrorCode::RecordLocked,
+                  QStringLiteral("Record is locked by another user (table %1: the database is busy). Try again later.")
+                      .arg(table));
+  }
+}
+
 } // namespace
 
 Table::Table(Connection &connection, const QString &tableName, QObject *parent)
     : Dataset(parent), connection_(connection), tableName_(tableBaseName(tableName)) {
+  connect(&connection_, &Connection::rolledBack, this, &Table::connectionRolledBack);
   connect(&connection_, &Connection::beforeDisconnect, this, &Table::connectionClosing);
   connect(&connection_, &Connection::afterDisconnect, this, &Table::connectionClosed);
 }
@@ -144,6 +159,18 @@ void Table::masterChanged() {
   if (!isActive() || masterFields_.isEmpty()) return;
   if (masterValues() == appliedMasterValues_) return;
   rebuild(false);
+}
+
+void Table::connectionRolledBack() {
+  // Rows posted inside the transaction are gone again: show what is stored. A record being
+  // edited keeps the user's changes.
+  if (state() != DatasetState::Browse) return;
+  try {
+    refresh();
+  } catch (...) {
+    // A rollback is usually part of unwinding another failure, which must reach the user
+    // instead; the rows are read again on the next move.
+  }
 }
 
 void Table::connectionClosing() {
@@ -303,7 +330,13 @@ void Table::recall(const Bookmark &deleted) {
 Row Table::beginEdit(const Row &row) {
   RecordLocks &locks = connection_.locks();
   locks.lockRow(tableName_, row.id, this);
-  std::optional<Row> fresh = source().byId(row.id, false);
+  std::optional<Row> fresh;
+  try {
+    fresh = busyCountsAsLock(tableName_, [&] { return source().byId(row.id, false); });
+  } catch (...) {
+    locks.unlockRow(tableName_, row.id, this);
+    throw;
+  }
   if (!fresh) {
     locks.unlockRow(tableName_, row.id, this);
     throw DbError(ErrorCode::RecordNotFound,
@@ -318,6 +351,10 @@ void Table::endEdit(qint64 rowId) {
 
 qint64 Table::writeRecord(bool isNew, qint64 rowId, const QVector<QVariant> &values,
                           const QBitArray &changed) {
+  return busyCountsAsLock(tableName_, [&] { return write(isNew, rowId, values, changed); });
+}
+
+qint64 Table::write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed) {
   // Every value is checked before anything is written: a refusal leaves the row untouched.
   QStringList columns;
   QVariantList params;
@@ -355,7 +392,7 @@ void Table::removeRow(const Row &row) {
   const bool held = locks.holdsRow(tableName_, row.id, this);
   locks.lockRow(tableName_, row.id, this);
   try {
-    connection_.deletedRows().remove(tableName_, row.id);
+    busyCountsAsLock(tableName_, [&] { connection_.deletedRows().remove(tableName_, row.id); });
   } catch (...) {
     if (!held) locks.unlockRow(tableName_, row.id, this);
     throw;

@@ -96,6 +96,7 @@ private:
     Field *field = nullptr;  // the field the term reads, when it is a plain field
   };
   void requireClosed(const char *what) const;
+  qint64 write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed);
   // Applies a change of the view to an open table; when the new view cannot be built the
   // change is undone and the error passed on.
   void changeView(const std::function<void()> &undo, bool keepCurrent);
@@ -106,6 +107,7 @@ private:
   expr::SqlFragment prefixCondition(const QList<KeyTerm> &terms, const QVariantList &values) const;
   QVariantList masterValues() const;
   void masterChanged();
+  void connectionRolledBack();
   void connectionClosing();
   void connectionClosed();
   TableRowSource &source() const;

@@ -49,9 +49,19 @@ public:
     process_.setArguments(arguments);
     process_.start();
     if (!process_.waitForStarted()) return QStringLiteral("not started");
+    return readLine();
+  }
+
+  // Its next line of output.
+  QString readLine(int timeoutMs = 30000) {
     while (!process_.canReadLine())
-      if (!process_.waitForReadyRead(30000)) return QStringLiteral("no answer");
+      if (!process_.waitForReadyRead(timeoutMs)) return QStringLiteral("no answer");
     return QString::fromUtf8(process_.readLine()).trimmed();
+  }
+
+  void send(const QByteArray &line) {
+    process_.write(line + '\n');
+    process_.waitForBytesWritten();
   }
 
   void kill() {
