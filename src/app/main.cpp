@@ -1,6 +1,7 @@
 // The program: one copy per user, the workstation's folders, the splash while the data module
 // and the main window are made, then the main window takes over.
 #include "admin/windows/admin_commands.h"
+#include "admin/windows/frm_db_maint.h"
 #include "base/prompts.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
@@ -22,6 +23,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
   commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
+  commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   return commands;
 }
 

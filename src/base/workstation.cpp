@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <fcntl.h>
+#include <map>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -45,16 +47,42 @@ bool AnyUserConnected(const QString &folder) {
   return !QDir(folder).entryList({"*.~~~"}, QDir::Files | QDir::Hidden).isEmpty();
 }
 
+namespace {
+// The semaphore files this process made, held open with a lock for as long as they exist, so
+// the database manager can tell a running workstation from the file of one that is gone.
+std::map<QString, int> &heldSemaphores() {
+  static std::map<QString, int> files;
+  return files;
+}
+} // namespace
+
 bool CreateSemaphoreFile(const QString &folder, quint32 workstation) {
   const QString path = SemaphoreFilePath(folder, workstation);
-  if (QFileInfo::exists(path))
+  if (heldSemaphores().count(path)) return true;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return QFileInfo::exists(path);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    ::close(fd);  // another copy for the same user and machine holds it
     return true;
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly);
+  }
+  const QByteArray who = (QSysInfo::machineHostName() + " (" + currentUserName() + ")\n").toUtf8();
+  if (ftruncate(fd, 0) == 0 && ::write(fd, who.constData(), who.size()) < 0) {
+    // The name is only shown to the database manager; the lock is what counts.
+  }
+  heldSemaphores()[path] = fd;
+  return true;
 }
 
 void DeleteSemaphoreFile(const QString &folder, quint32 workstation) {
-  QFile::remove(SemaphoreFilePath(folder, workstation));
+  const QString path = SemaphoreFilePath(folder, workstation);
+  QFile::remove(path);
+  if (auto held = heldSemaphores().find(path); held != heldSemaphores().end()) {
+    ::close(held->second);
+    heldSemaphores().erase(held);
+  }
 }
 
 bool ReadOptionsLockDate(const QString &folder, QDate &date) {

@@ -1,4 +1,5 @@
 // The connect sequence: data path, operations database, plant/unit database, revisions.
+#include "base/data_folder_lock.h"
 #include "base/path_helpers.h"
 #include "base/prompts.h"
 #include "base/workstation.h"
@@ -59,6 +60,8 @@ bool TdmOps::SetupDataPath() {
     }
     if (path.isEmpty()) return false;
     dataPath_ = IncludeBackslash(path);
+    // A database manager killed half-way must not keep the folder from everyone.
+    RecoverInterruptedMaintenance(dataPath_);
     adcOps.setPath(dataPath_);
     if (!CheckDataFolder(dataPath_)) return false;
     if (!QDir().mkpath(UpdatePath())) return false;

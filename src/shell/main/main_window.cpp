@@ -101,6 +101,13 @@ void TfrmMain::setupCommands() {
   bind(ui_->fmSetDataPath, &TfrmMain::SetDataPath);
   bind(ui_->cmOptions, &TfrmMain::ProgramOptions);
   bind(ui_->cmUsers, &TfrmMain::ManageUserAccounts);
+  if (commands_.dbMaint) {
+    auto *dbMaint = new QAction("Database Manager...", this);
+    dbMaint->setObjectName("fmDBMaint");
+    const QList<QAction *> file = ui_->mnuFile->actions();
+    ui_->mnuFile->insertAction(file.value(file.indexOf(ui_->fmSetDataPath) + 1), dbMaint);
+    bind(dbMaint, &TfrmMain::DatabaseManager);
+  }
   bind(ui_->hmAbout, &TfrmMain::ShowAbout);
   connect(ui_->fmExit, &QAction::triggered, this, &QWidget::close);
   connect(ui_->hmContents, &QAction::triggered, this, [this] { openHelpFile("index.html"); });
@@ -331,6 +338,17 @@ void TfrmMain::LoginNewUser() {
 }
 
 void TfrmMain::ChangeUserPassword() { dm_.ChangePassword(); }
+
+void TfrmMain::DatabaseManager() {
+  if (!commands_.dbMaint || !dm_.HasRight(apDMOpn)) return;
+  QScopedValueRollback changing(changingSession_, true);
+  CloseAllForms();
+  EnableMenu(false);
+  dm_.CloseDatabases();
+  // A folder changed in the manager has become the data folder alias; the user logs in again.
+  RunGuarded([this] { commands_.dbMaint(this); });
+  ConnectAndLogin(true);
+}
 
 void TfrmMain::SetDataPath() {
   if (!dm_.HasRight(apMODDP)) return;

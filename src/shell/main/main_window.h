@@ -54,6 +54,7 @@ public:
   void SelectPlant();
   void LoginNewUser();
   void ChangeUserPassword();
+  void DatabaseManager();
   void SetDataPath();
   void ProgramOptions();
   void ManageUserAccounts();
