@@ -45,7 +45,7 @@ public:
     const QString direction = item.prop(QStringLiteral("direction"));
     const QRectF r = item.rect;
     QRectF line;
-    if (direction.compare(QLatin1String("Horizontal"), Qt::CaseInsensitive) == 0)
+    if (direction.isEmpty() || direction.compare(QLatin1String("Horizontal"), Qt::CaseInsensitive) == 0)
       line = QRectF(r.left(), r.center().y(), r.width(), 0);
     else if (direction.compare(QLatin1String("Vertical"), Qt::CaseInsensitive) == 0)
       line = QRectF(r.center().x(), r.top(), 0, r.height());
@@ -72,7 +72,7 @@ public:
   std::unique_ptr<ItemRenderer> prepare(const ReportItem &item, PrepareContext &context) const override {
     const QString shape = item.prop(QStringLiteral("shape"));
     DrawItem::Kind kind;
-    if (shape.compare(QLatin1String("Rectangle"), Qt::CaseInsensitive) == 0) kind = DrawItem::Kind::Rect;
+    if (shape.isEmpty() || shape.compare(QLatin1String("Rectangle"), Qt::CaseInsensitive) == 0) kind = DrawItem::Kind::Rect;
     else if (shape.compare(QLatin1String("Ellipse"), Qt::CaseInsensitive) == 0) kind = DrawItem::Kind::Ellipse;
     else throw ReportError(QStringLiteral("Unknown shape \"%1\".").arg(shape));
     return std::make_unique<ShapeRenderer>(item, kind, context.style(item.style), item.rect);

@@ -157,7 +157,7 @@ public:
     };
     if (value.compare(QLatin1String("PageNumber"), Qt::CaseInsensitive) == 0) return paged("%1");
     if (value.compare(QLatin1String("PageCount"), Qt::CaseInsensitive) == 0) return paged("%2");
-    if (value.compare(QLatin1String("PageNofM"), Qt::CaseInsensitive) == 0) return paged("Page %1 of %2");
+    if (value.isEmpty() || value.compare(QLatin1String("PageNofM"), Qt::CaseInsensitive) == 0) return paged("Page %1 of %2");
     const QDateTime now = context.reportTime();
     if (value.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
       return std::make_unique<FixedTextRenderer>(item, style, formatValue(now.date(), format));
