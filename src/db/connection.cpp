@@ -150,6 +150,7 @@ void Connection::disconnectDatabase() {
   deletedRows_.reset();
   catalog_.reset();
   locks_.reset();
+  dataVersionQuery_ = Statement();
   // close_v2 defers the close until statements still alive elsewhere are finalized.
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -225,6 +226,20 @@ void Connection::rollback() {
   }
   ++rollbacks_;
   emit rolledBack();
+}
+
+DataVersion Connection::dataVersion() {
+  requireConnected();
+  if (!dataVersionQuery_.isValid())
+    dataVersionQuery_ = prepare(QStringLiteral("PRAGMA data_version"), QStringLiteral("Reading the data version"));
+  // Asking must not wait: a workstation that holds the file is still writing, and what it
+  // writes counts once it has committed.
+  sqlite3_stmt *query = dataVersionQuery_.handle();
+  sqlite3_busy_timeout(db_, 0);
+  if (sqlite3_step(query) == SQLITE_ROW) committed_ = sqlite3_column_int64(query, 0);
+  sqlite3_reset(query);
+  sqlite3_busy_timeout(db_, busyTimeoutMs_);
+  return {committed_, sqlite3_total_changes64(db_), rollbacks_};
 }
 
 Statement Connection::prepare(const QString &sql, const QString &context) const {

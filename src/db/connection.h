@@ -14,6 +14,15 @@ class Catalog;
 class RecordLocks;
 class DeletedRows;
 
+// What the rows a dataset read depend on: it moves with another connection's commit, with a
+// change made through this connection, and with a rollback.
+struct DataVersion {
+  qint64 committed = -1;  // SQLite's data_version: commits of other connections
+  qint64 changes = 0;     // rows changed through this connection
+  quint64 rollbacks = 0;
+  bool operator==(const DataVersion &) const = default;
+};
+
 // A connection to one database. A database is a folder: it holds one SQLite file
 // (databaseFileName(), plus SQLite's journal while a transaction runs) and one lock file
 // (lockFileName()) for record and table locks shared between processes and workstations.
@@ -83,6 +92,15 @@ public:
   quint64 rollbackCount() const { return rollbacks_; }
   bool inTransaction() const { return depth_ > 0; }
 
+  // The current data version: one cheap PRAGMA, never waiting. While another workstation is
+  // in the middle of its commit the last committed state still counts.
+  DataVersion dataVersion();
+  // How long a dataset walking its rows (next, prior) keeps serving rows it read without
+  // asking for the data version again; searches, counts and re-reads always ask.
+  static constexpr int kWalkCheckMs = 50;
+  void setWalkCheckInterval(int milliseconds) { walkCheckMs_ = milliseconds; }
+  int walkCheckInterval() const { return walkCheckMs_; }
+
   // One SQL statement. context names the operation in error texts.
   Statement prepare(const QString &sql, const QString &context = {}) const;
   // Runs one statement with positional values; returns the number of rows changed.
@@ -121,6 +139,9 @@ private:
   sqlite3 *db_ = nullptr;
   int depth_ = 0;
   int busyTimeoutMs_ = kBusyTimeoutMs;
+  int walkCheckMs_ = kWalkCheckMs;
+  Statement dataVersionQuery_;
+  qint64 committed_ = -1;
   quint64 rollbacks_ = 0;
   std::unique_ptr<Catalog> catalog_;
   std::unique_ptr<RecordLocks> locks_;

@@ -245,6 +245,12 @@ void Dataset::refresh() {
   notifyData();
 }
 
+bool Dataset::refreshIfChanged() {
+  if (state_ != DatasetState::Browse || cursor_->isFresh()) return false;
+  refresh();
+  return true;
+}
+
 // ---------------------------------------------------------------- notifications
 
 void Dataset::disableControls() {

@@ -92,6 +92,10 @@ public:
 
   // Reads the rows again; stays on the current row (or the one that now follows its place).
   void refresh();
+  // Refreshes while browsing when the data changed since the rows were read (another
+  // workstation committed, a change through this connection elsewhere, a rollback); true when
+  // it did. Grids call it now and then, so what they show follows other workstations.
+  bool refreshIfChanged();
 
   void disableControls();
   void enableControls();

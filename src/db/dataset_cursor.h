@@ -57,6 +57,13 @@ public:
   virtual const Row *current() const = 0;
   // Replaces the current row's values after a re-read.
   virtual void replaceCurrent(const Row &row) = 0;
+  // Makes row (read earlier) the current one without reading anything, so it cannot fail:
+  // the rows around it are read when the cursor next moves.
+  virtual void place(const Row &row) noexcept = 0;
+
+  // False when the data changed since the rows were read (another workstation committed,
+  // this connection changed rows elsewhere, a rollback): resync reads them again.
+  virtual bool isFresh() { return true; }
 
   virtual int count() = 0;
   // 1-based position of the current row.

@@ -9,21 +9,20 @@ QVector<PeekedRow> Dataset::peekRows(int from, int count) {
 
   // Fields read the cursor's row only while browsing (an edited record reads its buffer), so
   // the state reads as browsing while the rows are visited; everything the visit touched
-  // (position, calculated values, state) is put back afterwards, also on errors.
-  const qint64 home = cursor_->current()->id;
-  const DatasetState savedState = state_;
-  const QVector<QVariant> savedCalc = calcValues_;
+  // (position, calculated values, state) is put back afterwards, also on errors. Putting the
+  // position back reads nothing: a grid paints while another workstation may hold the
+  // database, and a destructor must not fail.
   struct Restore {
     Dataset &ds;
-    qint64 home;
-    DatasetState state;
-    const QVector<QVariant> &calc;
+    const Row home;
+    const DatasetState state;
+    const QVector<QVariant> calc;
     ~Restore() {
-      ds.cursor_->gotoId(home);
+      ds.cursor_->place(home);
       ds.state_ = state;
       ds.calcValues_ = calc;
     }
-  } restore{*this, home, savedState, savedCalc};
+  } restore{*this, *cursor_->current(), state_, calcValues_};
   state_ = DatasetState::Browse;
 
   int position = cursor_->position() - 1;

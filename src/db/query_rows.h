@@ -21,6 +21,7 @@ public:
   void replaceCurrent(const Row &row) override {
     if (current_ >= 0) rows_[size_t(current_)] = row;
   }
+  void place(const Row &row) noexcept override { gotoId(row.id); }
   int count() override { return int(rows_.size()); }
   int position() override { return current_ + 1; }
 

@@ -19,10 +19,34 @@ int RowWindow::pageSize(bool forward) {
   return std::min(firstPage_ << std::min(2 * streak_, 10), maxPage_);
 }
 
+bool RowWindow::fresh(bool walking) {
+  const auto now = std::chrono::steady_clock::now();
+  if (walking && now - checked_ < std::chrono::milliseconds(connection().walkCheckInterval())) return true;
+  checked_ = now;
+  return connection().dataVersion() == seen_;
+}
+
+void RowWindow::markRead() {
+  seen_ = connection().dataVersion();
+  checked_ = std::chrono::steady_clock::now();
+}
+
+bool RowWindow::isFresh() {
+  return fresh(false);
+}
+
+void RowWindow::keepOnlyCurrent() {
+  Row here = std::move(rows_[size_t(current_)]);
+  rows_.clear();
+  rows_.push_back(std::move(here));
+  current_ = 0;
+  atStart_ = atEnd_ = false;
+  resetWalk();
+  markRead();
+}
+
 bool RowWindow::first() {
-  // An empty window is re-read by refresh through first(): a count cached while it was
-  // empty (say 0) would outlive rows added since.
-  if (current_ < 0) count_.reset();
+  markRead();
   resetWalk();
   std::vector<Row> rows = source_->edge(false, firstPage_);
   atStart_ = true;
@@ -33,7 +57,7 @@ bool RowWindow::first() {
 }
 
 bool RowWindow::last() {
-  if (current_ < 0) count_.reset();
+  markRead();
   resetWalk();
   lastForward_ = false;
   std::vector<Row> rows = source_->edge(true, firstPage_);
@@ -46,6 +70,7 @@ bool RowWindow::last() {
 
 bool RowWindow::next() {
   if (current_ < 0) return false;
+  if (!fresh(true)) keepOnlyCurrent();
   if (current_ + 1 < int(rows_.size())) {
     ++current_;
     return true;
@@ -67,6 +92,7 @@ bool RowWindow::next() {
 
 bool RowWindow::prior() {
   if (current_ < 0) return false;
+  if (!fresh(true)) keepOnlyCurrent();
   if (current_ > 0) {
     --current_;
     return true;
@@ -86,14 +112,19 @@ bool RowWindow::prior() {
 }
 
 bool RowWindow::gotoId(qint64 id) {
-  for (int i = 0; i < int(rows_.size()); ++i) {
-    if (rows_[size_t(i)].id == id) {
-      current_ = i;
-      return true;
+  const DataVersion version = connection().dataVersion();
+  checked_ = std::chrono::steady_clock::now();
+  if (version == seen_) {
+    for (int i = 0; i < int(rows_.size()); ++i) {
+      if (rows_[size_t(i)].id == id) {
+        current_ = i;
+        return true;
+      }
     }
   }
   std::optional<Row> row = source_->byId(id, true);
   if (!row) return false;
+  seen_ = version;
   resetWalk();
   rows_.clear();
   rows_.push_back(std::move(*row));
@@ -107,7 +138,6 @@ bool RowWindow::contains(qint64 id) {
 }
 
 bool RowWindow::resync(const Row &near) {
-  count_.reset();
   rows_.clear();
   current_ = -1;
   if (gotoId(near.id)) return true;
@@ -132,8 +162,26 @@ void RowWindow::replaceCurrent(const Row &row) {
   if (current_ >= 0) rows_[size_t(current_)] = row;
 }
 
+void RowWindow::place(const Row &row) noexcept {
+  for (int i = 0; i < int(rows_.size()); ++i) {
+    if (rows_[size_t(i)].id == row.id) {
+      current_ = i;
+      return;
+    }
+  }
+  resetWalk();
+  rows_.clear();
+  rows_.push_back(row);
+  current_ = 0;
+  atStart_ = atEnd_ = false;
+}
+
 int RowWindow::count() {
-  if (!count_) count_ = source_->count();
+  const DataVersion version = connection().dataVersion();
+  if (!count_ || version != countSeen_) {
+    count_ = source_->count();
+    countSeen_ = version;
+  }
   return *count_;
 }
 

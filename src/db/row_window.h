@@ -1,6 +1,8 @@
 #pragma once
 #include "db/dataset_cursor.h"
+#include "db/connection.h"
 #include "db/table_row_source.h"
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -12,6 +14,12 @@ namespace quenda::db {
 // grow while the walk keeps its direction, up to a bound, and rows far behind the walk are
 // dropped, so memory stays flat however long the table is. When SQLite must sort the view
 // anyway, every page costs the same pass, so pages start at the bound.
+//
+// Rows are served from the window only while the data version is the one they were read at:
+// a search, a count or a jump asks each time; a walk (next, prior) asks at most every
+// Connection::walkCheckInterval(), which keeps a walk as fast as the plain statement. When
+// another workstation committed meanwhile, the walk goes on from the current row's key with
+// rows read again.
 class RowWindow : public DatasetCursor {
 public:
   static constexpr int kFirstPage = 48;
@@ -30,6 +38,8 @@ public:
   bool resync(const Row &near) override;
   const Row *current() const override;
   void replaceCurrent(const Row &row) override;
+  void place(const Row &row) noexcept override;
+  bool isFresh() override;
   int count() override;
   int position() override;
 
@@ -38,6 +48,13 @@ public:
 private:
   int pageSize(bool forward);
   void resetWalk();
+  // Whether the rows held are still current; walking: the answer of the last few ms will do.
+  bool fresh(bool walking);
+  // The rows about to be read from scratch are as of the data version now.
+  void markRead();
+  // Drops every row but the current one, which the walk goes on from.
+  void keepOnlyCurrent();
+  Connection &connection() { return source_->connection(); }
 
   std::unique_ptr<TableRowSource> source_;
   std::deque<Row> rows_;
@@ -49,6 +66,9 @@ private:
   int streak_ = 0;
   bool lastForward_ = true;
   std::optional<int> count_;
+  DataVersion seen_;       // of the rows held
+  DataVersion countSeen_;  // of count_
+  std::chrono::steady_clock::time_point checked_;
 };
 
 } // namespace quenda::db

@@ -36,6 +36,8 @@ public:
   TableRowSource(Connection &connection, const QString &table, const QStringList &columns,
                  const QList<OrderTerm> &order, const expr::SqlFragment &view);
 
+  Connection &connection() const { return connection_; }
+
   // The first (or, fromEnd, the last) rows of the view, in travel order.
   std::vector<Row> edge(bool fromEnd, int limit);
   // Up to limit rows after (forward) or before `from`, in travel order.

@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "db/table.h"
+#include "db/transaction.h"
 #include "engine_fixture.h"
 
 // A small plant database: components (unique component number, indexes by number, system
@@ -29,10 +30,12 @@ protected:
 
   // Adds components "C1".."Cn": key Kn, type P for odd n, system S(n mod 3) (none for n mod 3 = 0).
   void addComponents(int count) {
+    quenda::db::Transaction transaction(db);
     for (int n = 1; n <= count; ++n)
       db.exec("INSERT INTO COMPONENTS (COMP_ID, RECORD_TYPE, Component_Number, System, REMOVED) VALUES (?, ?, ?, ?, 0)",
               {QString("K%1").arg(n), n % 2 ? "P" : "V", QString("C%1").arg(n, 4, 10, QChar('0')),
                n % 3 ? QVariant(QString("S%1").arg(n % 3)) : QVariant()});
+    transaction.commit();
   }
 
   void addExam(const QString &comp, int seq, const QString &code) {

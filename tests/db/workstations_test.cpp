@@ -118,3 +118,78 @@ TEST_F(WorkstationsTest, ConcurrentIncrementsLoseNoUpdate) {
   EXPECT_EQ(column("SELECT SUM(N) FROM COUNTERS"), QStringList{QString::number(2 * kEach + 2 * 2 * kEach)});
   RecordProperty("conflicts", conflicts);
 }
+
+TEST_F(WorkstationsTest, DatasetsServeWhatAnotherWorkstationCommitted) {
+  addComponents(120);  // more than the first page of rows
+  db.setWalkCheckInterval(0);
+  Table table(db, "COMPONENTS");
+  table.setIndexName("ByCompNo");
+  table.open();
+  Field &system = table.fieldByName("System");
+  const auto theyWrite = [&](const char *compId, const char *value) {
+    other.exec("UPDATE COMPONENTS SET System = ? WHERE COMP_ID = ?", {value, compId});
+  };
+
+  theyWrite("K2", "WALKED");
+  table.next();
+  EXPECT_EQ(system.asString(), "WALKED");
+  theyWrite("K1", "BACK");
+  table.prior();
+  EXPECT_EQ(system.asString(), "BACK");
+  theyWrite("K5", "FOUND");
+  ASSERT_TRUE(table.findKey({"C0005"}));
+  EXPECT_EQ(system.asString(), "FOUND");
+  theyWrite("K7", "LOOKED");
+  EXPECT_EQ(table.lookup("COMP_ID", {"K7"}, "System").toString(), "LOOKED");
+  other.exec("INSERT INTO COMPONENTS (COMP_ID, Component_Number) VALUES ('K999', 'C0999')");
+  EXPECT_EQ(table.recordCount(), 121);
+
+  // The current record itself: a grid's periodic check re-reads it and tells the controls.
+  table.refreshIfChanged();  // the insert above
+  EXPECT_FALSE(table.refreshIfChanged());
+  int notified = 0;
+  QObject::connect(&table, &Dataset::dataChanged, [&] { ++notified; });
+  theyWrite("K5", "LATER");
+  EXPECT_TRUE(table.refreshIfChanged());
+  EXPECT_EQ(system.asString(), "LATER");
+  EXPECT_EQ(notified, 1);
+  // A change through this connection made elsewhere counts the same.
+  db.exec("UPDATE COMPONENTS SET System = 'OURS' WHERE COMP_ID = 'K5'");
+  EXPECT_TRUE(table.refreshIfChanged());
+  EXPECT_EQ(system.asString(), "OURS");
+  // A row deleted elsewhere is passed by; the walk goes on after it.
+  other.exec("DELETE FROM COMPONENTS WHERE COMP_ID = 'K6'");
+  table.next();
+  EXPECT_EQ(table.fieldByName("COMP_ID").asString(), "K7");
+}
+
+// A grid paints through peekRows while another workstation takes the database: the read fails
+// with an error the grid can handle, and the dataset stays on its record.
+TEST_F(WorkstationsTest, PeekThatCannotReadLeavesTheRecordInPlace) {
+  addComponents(300);
+  db.setBusyTimeout(20);
+  Table table(db, "COMPONENTS");
+  table.setIndexName("ByCompNo");
+  table.addCalculatedField("Marker", FieldType::Integer);
+  bool armed = false;
+  table.onCalcFields = [&](Dataset &) {
+    if (!armed) return;
+    armed = false;  // the other workstation spills a big change into the file now
+    other.exec("PRAGMA cache_size = 2");
+    other.begin();
+    for (int i = 0; i < 400; ++i)
+      other.exec("INSERT INTO EXAMS (EXAM_ID, COMP_ID, EXAM_CODE) VALUES (?, 'K1', ?)", {i, QString(200, 'x')});
+  };
+  table.open();
+  table.next();
+  armed = true;
+  // The far end of the table is read first; the way back to the current record needs no read.
+  const QVector<PeekedRow> rows = table.peekRows(280, 20);
+  EXPECT_EQ(rows.size(), 20);
+  EXPECT_EQ(table.fieldByName("COMP_ID").asString(), "K2");
+  EXPECT_NE(errorCode([&] { table.peekRows(100, 20); }), 0);
+  EXPECT_EQ(table.fieldByName("COMP_ID").asString(), "K2");
+  other.rollback();
+  table.next();
+  EXPECT_EQ(table.fieldByName("COMP_ID").asString(), "K3");
+}
