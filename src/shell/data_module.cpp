@@ -5,6 +5,7 @@
 #include "base/prompts.h"
 #include "base/workstation.h"
 #include "db/db_error.h"
+#include "plan/ist_plan.h"
 #include "shell/messages.h"
 #include "shell/shell_ui.h"
 #include "storage/structure_check.h"
@@ -15,16 +16,6 @@ namespace quenda {
 namespace {
 TdmOps *current = nullptr;
 } // namespace
-
-QString ComponentsViewFilter(TComponentView view) {
-  switch (view) {
-  case cvPump: return "(Record_Type=\"P\") AND (! REMOVED)";
-  case cvValve: return "(Record_Type=\"V\") AND (! REMOVED)";
-  case cvRemoved: return "(REMOVED)";
-  case cvAll: return "(! REMOVED)";
-  }
-  return {};
-}
 
 TdmOps &dmOps() {
   Q_ASSERT(current != nullptr);
@@ -103,6 +94,7 @@ void TdmOps::createDatasets() {
   wireOpsTables();
   wirePlantTables();
   wireSessionTables();
+  wirePlanRules();
   wireEvents();
 
   idle_.watch(dtsPlant);
@@ -173,8 +165,6 @@ void TdmOps::wireOpsTables() {
 void TdmOps::wirePlantTables() {
   tblComponents.setIndexName("ByCompNo");
   tblComponentsSearch.setIndexName("ByCompNo");
-  tblComponents.setFilter(ComponentsViewFilter(ComponentsView));
-  tblComponents.setFiltered(true);
   tblExams.setIndexName("BYSEQNO");
   tblExams.setMasterSource(&dtsComponents);
   tblExams.setMasterFields("COMP_ID");

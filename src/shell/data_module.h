@@ -6,6 +6,7 @@
 #include "shell/idle_monitor.h"
 #include "shell/rights.h"
 #include "shell/session_folders.h"
+#include "plan/plan_codes.h"
 #include "shell/session_options.h"
 #include <QDate>
 #include <QObject>
@@ -16,14 +17,11 @@
 namespace quenda {
 
 class TIniOut;
+namespace plan {
+class IstPlan;
+}
 
-enum TComponentView { cvPump, cvValve, cvRemoved, cvAll };
-enum TComponentOrder { coCompNo, coSystem, coPrimary };
-enum TExamDefinitionView { evPump, evValve };
 enum TTestSheetView { tvOpen, tvLogged };
-
-// The components filter of a view.
-QString ComponentsViewFilter(TComponentView view);
 
 // The one data module of the program: it owns every connection, every shared dataset and the
 // session state, and runs the rules several windows share (record stamps, sticky editing,
@@ -108,9 +106,11 @@ public:
   bool AutoUpdate = false;
   bool AutoModify = false;
   bool ReportsChanged = false;
-  TComponentOrder ComponentsOrder = coCompNo;
-  TComponentView ComponentsView = cvPump;
-  TExamDefinitionView ExamDefinitionView = evPump;
+  // The plan views (read here; set with SetComponentsOrder, SetComponentsView and
+  // SetExamDefinitionView, which apply them).
+  const TComponentOrder &ComponentsOrder = planViews_.componentsOrder;
+  const TComponentView &ComponentsView = planViews_.components;
+  const TExamDefinitionView &ExamDefinitionView = planViews_.examDefinitions;
   TTestSheetView TestSheetView = tvOpen;
 
   const SessionOptions &Options() const { return options_; }
@@ -183,12 +183,67 @@ public:
   // Called at the end of ConnectAndLogin (menus and status bar follow the new state).
   Notify onConnectFinished;
 
+  // --- IST plan (dm_plan.cpp; rules in src/plan) ---
+  // Filters the component table and its search copy; ComponentsOnViewChange follows always.
+  void SetComponentsView(TComponentView view);
+  // Switches the component table's index ("ByCompNo", "BySystem", "PRIMARY").
+  void SetComponentsOrder(TComponentOrder order);
+  // The component view shows no component.
+  bool ComponentsIsEmpty() const;
+  // Whether any component (either type, removed ones too) has the number; the component
+  // table keeps its filter, order and current row.
+  bool ComponentNumberExists(const QString &number);
+  // Erases the current component with its exams and everything that hangs on them, all or
+  // nothing; false (after "Database is being edited by another user...") when a row stayed
+  // locked elsewhere.
+  bool EraseComponent();
+  // Inserts an exam of the current component for the definition key and leaves it in insert
+  // state; the only way an exam is inserted.
+  void InsertExam(const QString &examDefId);
+  // Creates and posts an exam of the current component from the definition.
+  void AddExamFromDefinition(const QString &examDefId);
+  // Erases the current exam with its history, sheet lines and surveillance steps, all or
+  // nothing; false after the lock message.
+  bool EraseExam();
+  // Inserts a test of the current exam and leaves it in insert state; the only way a test
+  // is inserted.
+  void InsertHistory();
+  // The status letter of the current test.
+  QString CalcHistoryStatus() const;
+  // Recalculates the current exam along its history from the current test on (the whole
+  // reference history when all), all or nothing; false after the lock message when a test or
+  // the exam stayed locked elsewhere. The history stays on the test it started from.
+  bool RecalcExamStatus(bool all);
+  // The limits and the next-due date of the exam being edited.
+  void tblExamsCalcLimits();
+  void CalcNextTestDue();
+
+  // Filters the definition table; ExamDefinitionOnViewChange follows always.
+  void SetExamDefinitionView(TExamDefinitionView view);
+  bool ExamDefinitionIsEmpty() const;
+  // Inserts a definition of the current view's record type and leaves it in insert state.
+  void InsertExamDefinition();
+  // Erases the current definition; refused with "Item is referenced in the Component Exams
+  // database. Unable to erase" while the open plant/unit uses it. False when it stayed locked.
+  bool EraseExamDefinition();
+  // Fills list with "[code] name<TAB>key" of each definition of the record type that the
+  // component does not carry yet, by code.
+  void GetExamDefinitionList(QStringList &list, const QString &componentKey, const QString &recordType);
+
+  // Inserts a step at the end of the current surveillance and leaves it in insert state.
+  void InsertSurvStep();
+  // Erases the current surveillance with its steps; refused with "Item is referenced in the
+  // Data Sheet database. Unable to erase" while a data sheet uses it. False after the lock
+  // message.
+  bool EraseSurveillance();
+
 private:
   void createDatasets();
   void wireOpsTables();
   void wirePlantTables();
   void wireSessionTables();
   void wireEvents();
+  void wirePlanRules();
   bool verifyStructure(const QString &folder, const QString &structureFile, bool repair);
   bool checkRevision(const QString &folder, bool plant);
   // Connects the operations database and announces this workstation with its semaphore file.
@@ -228,6 +283,8 @@ private:
 
   SessionOptions options_;
   IdleMonitor idle_;
+  plan::PlanViews planViews_;
+  std::unique_ptr<plan::IstPlan> plan_;
 };
 
 // The data module of the running program (created at start-up, before the main window).

@@ -234,8 +234,7 @@ void TdmOps::SetPlantTablesActive(bool active) {
 
 void TdmOps::LoadComponentsView() {
   const int view = workstationIni_->ReadInteger(plantCode_ + plantUnit_, "ComponentsView", 0);
-  ComponentsView = (view >= cvPump && view <= cvRemoved) ? TComponentView(view) : cvPump;
-  if (!tblComponents.isActive()) tblComponents.setFilter(ComponentsViewFilter(ComponentsView));
+  SetComponentsView((view >= cvPump && view <= cvRemoved) ? TComponentView(view) : cvPump);
 }
 
 void TdmOps::SaveComponentsView() {

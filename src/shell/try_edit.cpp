@@ -21,11 +21,16 @@ struct Hourglass {
 
 bool tryWithRetry(db::Dataset &dataset, int attempts, bool showMessage,
                   void (db::Dataset::*action)()) {
+  return TryLocked([&] { (dataset.*action)(); }, attempts, showMessage);
+}
+} // namespace
+
+bool TryLocked(const std::function<void()> &action, int attempts, bool showMessage) {
   Hourglass hourglass;
   const int tries = attempts < 1 ? 1 : attempts;
   for (int i = 0; i < tries; ++i) {
     try {
-      (dataset.*action)();
+      action();
       return true;
     } catch (const db::DbError &e) {
       if (e.code() != db::ErrorCode::RecordLocked) throw;
@@ -35,7 +40,6 @@ bool tryWithRetry(db::Dataset &dataset, int attempts, bool showMessage,
   if (showMessage) ErrorBox("Record is locked by another user. Try again later.");
   return false;
 }
-} // namespace
 
 void setLockRetryWait(LockRetryWait wait) {
   retryWait() = wait ? std::move(wait) : [](int ms) { QThread::msleep(ulong(ms)); };

@@ -13,6 +13,9 @@ namespace quenda {
 // later." when showMessage; any other failure is passed on. The hourglass shows meanwhile.
 bool TryEdit(db::Dataset &dataset, int attempts, bool showMessage);
 bool TryDelete(db::Dataset &dataset, int attempts, bool showMessage);
+// The same retry around any action that takes record locks; an all-or-nothing operation is
+// tried again whole.
+bool TryLocked(const std::function<void()> &action, int attempts, bool showMessage);
 
 // How the pause between attempts is spent. The windows let pending messages run; tests
 // install one that returns at once.

@@ -1,0 +1,40 @@
+#include "plan/history_rules.h"
+#include "base/record_key.h"
+#include "db/table.h"
+#include "plan/plan_codes.h"
+#include "plan/plan_fields.h"
+
+namespace quenda::plan {
+
+HistoryRules::HistoryRules(const PlanTables &tables) : t_(tables) {
+  db::Table &history = t_.history;
+  history.addCalculatedField("Measured_Value_Text", db::FieldType::Character, 15).setDisplayLabel("Results");
+  history.onCalcFields = [](db::Dataset &d) {
+    d.fieldByName("Measured_Value_Text")
+        .setValue(MeasuredValueText(d.fieldByName("Test_Type").value(), decimalOf(d.fieldByName("Measured_Value"))));
+  };
+  history.afterOpen = [](db::Dataset &d) {
+    showDecimalsWithThreePlaces(d);
+    d.fieldByName("Reference_Test").setDisplayLabel("BL");
+  };
+  history.beforeInsert = [this](db::Dataset &) { insert_.check(); };
+  history.onNewRecord = [](db::Dataset &d) { d.fieldByName("REC_ID").setValue(NewRecordKey()); };
+}
+
+void HistoryRules::insertHistory() {
+  if (t_.exams.isEmpty()) throw db::Abort();
+  insert_.run([this] { t_.history.append(); });
+  t_.history.fieldByName("EXAM_ID").setValue(t_.exams.fieldByName("EXAM_ID").value());
+  t_.history.fieldByName("COMP_ID").setValue(t_.exams.fieldByName("COMP_ID").value());
+}
+
+QString HistoryRules::calcHistoryStatus() const {
+  const db::Table &exams = t_.exams;
+  const db::Table &history = t_.history;
+  LimitFlags flags{};
+  for (LimitKind kind : kLimitKinds) flags[kind] = exams.fieldByName(limitPrefix(kind) + "_Flag").asBoolean();
+  return TestStatus(exams.fieldByName("Test_Type").asInteger(), flags, limitsOf(history),
+                    decimalOf(history.fieldByName("Measured_Value")));
+}
+
+} // namespace quenda::plan

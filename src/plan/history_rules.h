@@ -1,0 +1,26 @@
+#pragma once
+#include "plan/insert_switch.h"
+#include "plan/plan_context.h"
+#include <QString>
+
+namespace quenda::plan {
+
+// The history of the current exam: guarded insert, the shown result and the status of one
+// test.
+class HistoryRules {
+public:
+  explicit HistoryRules(const PlanTables &tables);
+
+  // Inserts a test of the current exam (its key and the exam's and component's keys set).
+  // Any other insert into the history is refused silently. Abort when no exam is current.
+  void insertHistory();
+  // The status letter of the current test: its value against the limits stored with it,
+  // with the exam's test type and flags.
+  QString calcHistoryStatus() const;
+
+private:
+  const PlanTables &t_;
+  InsertSwitch insert_;
+};
+
+} // namespace quenda::plan
