@@ -33,7 +33,8 @@ bool TryLocked(const std::function<void()> &action, int attempts, bool showMessa
       action();
       return true;
     } catch (const db::DbError &e) {
-      if (e.code() != db::ErrorCode::RecordLocked) throw;
+      // A database another workstation holds beyond the busy timeout is a lock too.
+      if (e.code() != db::ErrorCode::RecordLocked && e.code() != db::ErrorCode::DatabaseBusy) throw;
       if (i + 1 < tries) retryWait()(1000);
     }
   }

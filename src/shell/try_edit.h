@@ -8,7 +8,8 @@ class Dataset;
 namespace quenda {
 
 // Puts the dataset into edit state (TryDelete: deletes its record), retrying a record that
-// another user has locked after a pause of 1000 ms, up to attempts times (0 counts as 1).
+// another user has locked (or a database another workstation holds beyond the busy timeout)
+// after a pause of 1000 ms, up to attempts times (0 counts as 1).
 // False when every attempt met a lock, after "Record is locked by another user. Try again
 // later." when showMessage; any other failure is passed on. The hourglass shows meanwhile.
 bool TryEdit(db::Dataset &dataset, int attempts, bool showMessage);
