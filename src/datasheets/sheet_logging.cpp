@@ -34,7 +34,8 @@ bool queryHasRow(db::Connection &plant, const QString &sql, int sheetNo) {
   return s.step();
 }
 
-// Controls of the tables stay quiet while rows are walked, and get one update at the end.
+// Controls of the history stay quiet while rows are walked, and get one update at the end.
+// (The components and exams keep talking: their details follow them through their signals.)
 class QuietTables {
 public:
   explicit QuietTables(std::initializer_list<db::Dataset *> tables) : tables_(tables) {
@@ -182,7 +183,7 @@ SheetLogResult LogTestSheet(const SheetLogging &l) {
 
   SheetLogResult result = SheetLogResult::Logged;
   {
-    QuietTables quiet{&l.components, &l.exams, &l.history};
+    QuietTables quiet{&l.history};
     l.reachAllComponents(true);
     try {
       db::Transaction transaction(l.plant);
@@ -222,7 +223,7 @@ SheetLogResult LogTestSheet(const SheetLogging &l) {
 }
 
 bool LogTestSheetRow(const SheetLogging &l, db::Dataset &row) {
-  QuietTables quiet{&l.components, &l.exams, &l.history};
+  QuietTables quiet{&l.history};
   l.reachAllComponents(true);
   bool logged = false;
   try {

@@ -95,6 +95,7 @@ void TdmOps::createDatasets() {
   wirePlantTables();
   wireSessionTables();
   wirePlanRules();
+  wireTestSheets();
   wireEvents();
 
   idle_.watch(dtsPlant);

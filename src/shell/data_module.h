@@ -20,6 +20,7 @@ class TIniOut;
 namespace plan {
 class IstPlan;
 }
+struct SheetLogging;
 
 enum TTestSheetView { tvOpen, tvLogged };
 
@@ -183,6 +184,27 @@ public:
   // Called at the end of ConnectAndLogin (menus and status bar follow the new state).
   Notify onConnectFinished;
 
+  // --- data sheets (dm_datasheets.cpp; rules in src/datasheets) ---
+  // Shows the open or the logged sheets; TestSheetOnViewChange follows.
+  void SetTestSheetView(TTestSheetView view);
+  bool TestSheetIsEmpty() const;
+  // A new open sheet for the surveillance with one row per step, each with the date (unless
+  // null) and the remarks (unless empty).
+  void NewTestSheet(const QString &survId, const QString &remarks, const QDate &testDate);
+  // The current sheet and its rows; a sheet held elsewhere is kept whole, with the message.
+  void EraseTestSheet();
+  // Logs the current sheet into the history, all or nothing; true when it was logged.
+  bool LogTestSheet();
+  // Logs the current sheet row alone.
+  void LogTestSheetRow();
+  // The status letter of the value in the named field of the table's current row, judged
+  // against that row's flags and limits.
+  QString EvaluateStatus(const db::Dataset &table, const QString &fieldName) const;
+  // The current sheet row's typed result as the sheet shows it.
+  QString TestMVDisplayText() const;
+  // Puts the current sheet row into edit state; a lock or other failure is shown: false.
+  bool EditTestSheetRow();
+
   // --- IST plan (dm_plan.cpp; rules in src/plan) ---
   // Filters the component table and its search copy; ComponentsOnViewChange follows always.
   void SetComponentsView(TComponentView view);
@@ -242,6 +264,9 @@ private:
   void wireOpsTables();
   void wirePlantTables();
   void wireSessionTables();
+  void wireTestSheets();
+  SheetLogging sheetLogging();
+  void reachAllComponents(bool on);
   void wireEvents();
   void wirePlanRules();
   bool verifyStructure(const QString &folder, const QString &structureFile, bool repair);
@@ -285,6 +310,11 @@ private:
   IdleMonitor idle_;
   plan::PlanViews planViews_;
   std::unique_ptr<plan::IstPlan> plan_;
+  // Where the components and exams were before a sheet was logged.
+  struct SheetLoggingReturn {
+    TComponentView view = cvPump;
+    db::Bookmark component, exam;
+  } sheetLoggingReturn_;
 };
 
 // The data module of the running program (created at start-up, before the main window).

@@ -1,0 +1,55 @@
+#pragma once
+#include "db/data_source.h"
+#include "db/table.h"
+#include <QDate>
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QPlainTextEdit;
+
+namespace quenda {
+
+class TdmOps;
+namespace widgets {
+class DbEdit;
+class DbDateEdit;
+class DbNavigator;
+} // namespace widgets
+
+// "Append Data Sheet": the surveillance to run, the test date and the remarks common to all
+// steps. The surveillance's revision shows through a private cursor and may be corrected here
+// before the sheet is made.
+class TdlgNewTestSheet : public QDialog {
+  Q_OBJECT
+public:
+  explicit TdlgNewTestSheet(TdmOps &dm, QWidget *parent = nullptr);
+  ~TdlgNewTestSheet() override;
+
+  QString surveillanceKey() const;
+  // Null when no date was chosen.
+  QDate testDate() const;
+  QString remarks() const;
+
+  void accept() override;
+  void reject() override;
+  // Closes the dialog for the inactivity logout; a pending revision edit is posted.
+  Q_INVOKABLE void closeForLogout();
+
+private:
+  void chooseSurveillance();
+  void showRevisionLook();
+  bool postRevision();
+
+  TdmOps &dm_;
+  db::Table surveillance_;
+  db::DataSource source_;
+  QComboBox *cbxSurveillance_;
+  QDateEdit *edtTestDate_;
+  QPlainTextEdit *edtRemarks_;
+  widgets::DbEdit *edtRevisionNumber_;
+  widgets::DbDateEdit *edtRevisionDate_;
+  widgets::DbNavigator *navRevision_;
+};
+
+} // namespace quenda

@@ -1,0 +1,483 @@
+#include "datasheets/windows/frm_test_sheet.h"
+#include "base/ini_out.h"
+#include "base/prompter.h"
+#include "base/prompts.h"
+#include "base/status.h"
+#include "datasheets/result_entry.h"
+#include "datasheets/windows/dlg_new_test_sheet.h"
+#include "db/table.h"
+#include "shell/data_module.h"
+#include "shell/rights.h"
+#include "shell/shell_ui.h"
+#include "shell/windows/user_guide.h"
+#include "widgets/db_check_box.h"
+#include "widgets/db_control_grid.h"
+#include "widgets/db_date_edit.h"
+#include "widgets/db_edit.h"
+#include "widgets/db_grid.h"
+#include "widgets/db_memo.h"
+#include "widgets/db_navigator.h"
+#include "widgets/field_look.h"
+#include "widgets/run_guarded.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace quenda {
+
+namespace {
+
+constexpr char kSection[] = "frmTestSheet";
+constexpr int kMinWidth = 895;
+constexpr int kMinHeight = 450;
+const QColor kLoggedPanel(0xC0, 0xC0, 0xC0);
+
+QPointer<TfrmTestSheet> &openWindow() {
+  static QPointer<TfrmTestSheet> window;
+  return window;
+}
+
+// The sheet row goes into edit state before a key or click changes a live entry, through the
+// data module so that a row held elsewhere gets the lock text.
+class StartRowEdit : public QObject {
+public:
+  StartRowEdit(TdmOps &dm, QObject *parent) : QObject(parent), dm_(dm) {}
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const bool typing = event->type() == QEvent::KeyPress && widgets::keyChangesText(static_cast<QKeyEvent *>(event));
+    const bool clicking = event->type() == QEvent::MouseButtonPress && qobject_cast<widgets::DbCheckBox *>(watched);
+    if ((typing || clicking) && !dm_.tblTestSheetData.isEditing()) {
+      auto *w = static_cast<QWidget *>(watched);
+      const bool readOnly = w->property("readOnly").toBool() || !w->isEnabled();
+      if (!readOnly && !dm_.EditTestSheetRow()) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  TdmOps &dm_;
+};
+
+QLabel *label(const QString &text, QWidget *parent, int x, int y, int w = 0) {
+  auto *l = new QLabel(text, parent);
+  l->move(x, y);
+  if (w > 0) l->setFixedWidth(w);
+  return l;
+}
+
+template <typename Entry>
+Entry *boundEntry(db::DataSource *source, const QString &field, const QString &name, QWidget *parent = nullptr) {
+  auto *e = new Entry(parent);
+  e->setObjectName(name);
+  e->setDataSource(source);
+  e->setFieldName(field);
+  return e;
+}
+
+} // namespace
+
+TfrmTestSheet::TfrmTestSheet(TdmOps &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
+  setObjectName("frmTestSheet");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(kMinWidth, kMinHeight);
+  buildLayout();
+  restorePlacement();
+  openWindow() = this;
+}
+
+TfrmTestSheet::~TfrmTestSheet() {
+  dm_.TestSheetOnViewChange = nullptr;
+  dm_.TestSheetAfterScroll = nullptr;
+  if (openWindow() == this) openWindow() = nullptr;
+}
+
+TfrmTestSheet *TfrmTestSheet::instance() { return openWindow(); }
+
+TfrmTestSheet *TfrmTestSheet::Open(TdmOps &dm, QWidget *parent) {
+  TfrmTestSheet *window = openWindow();
+  if (!window) window = new TfrmTestSheet(dm, parent);
+  if (window->isMinimized()) window->showNormal();
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+void TfrmTestSheet::buildLayout() {
+  auto *menu = menuBar()->addMenu("Data Sheets");
+  menu->setObjectName("mnuDataSheets");
+  miNew_ = menu->addAction("New...", this, [this] { RunGuarded([this] { NewSheet(); }); });
+  miNew_->setObjectName("miNew");
+  miErase_ = menu->addAction("Delete...", this, [this] { RunGuarded([this] { EraseSheet(); }); });
+  miErase_->setObjectName("miErase");
+  menu->addSeparator();
+  miLogSheets_ = menu->addAction("Log Sheet(s)...", this, [this] { RunGuarded([this] { LogSheet(); }); });
+  miLogSheets_->setObjectName("miLogSheets");
+
+  auto *central = new QWidget;
+  auto *layout = new QVBoxLayout(central);
+  auto *top = new QHBoxLayout;
+  auto button = [&](QPushButton *&b, const char *name, const QString &text) {
+    b = new QPushButton(text);
+    b->setObjectName(name);
+    top->addWidget(b);
+  };
+  button(btnExit_, "btnExit", "Close");
+  button(btnHelp_, "btnHelp", "Help");
+  button(btnAppendTestSheet_, "btnAppendTestSheet", "New...");
+  button(btnLogSheets_, "btnLogSheets", "Log Data Sheet...");
+  btnAppendTestSheet_->setToolTip("Create a new Data Sheet");
+  navTestSheet_ = new widgets::DbNavigator;
+  navTestSheet_->setObjectName("navTestSheet");
+  navTestSheet_->setDataSource(&dm_.dtsTestSheet);
+  navTestSheet_->setVisibleButtons({widgets::NavButton::Refresh});
+  navTestSheet_->setBeforeAction([this](widgets::NavButton) {
+    RefreshSheets();
+    return false;
+  });
+  top->addWidget(navTestSheet_);
+  top->addStretch();
+  top->addWidget(new QLabel("View"));
+  cbxView_ = new QComboBox;
+  cbxView_->setObjectName("cbxView");
+  cbxView_->addItems({"Open Data Sheets", "Logged Data Sheets"});
+  top->addWidget(cbxView_);
+  layout->addLayout(top);
+
+  connect(btnExit_, &QPushButton::clicked, this, &QWidget::close);
+  connect(btnHelp_, &QPushButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir(), "data-sheets.html"); });
+  connect(btnAppendTestSheet_, &QPushButton::clicked, this, [this] { RunGuarded([this] { NewSheet(); }); });
+  connect(btnLogSheets_, &QPushButton::clicked, this, [this] { RunGuarded([this] { LogSheet(); }); });
+  connect(cbxView_, &QComboBox::activated, this, [this](int index) { RunGuarded([this, index] { setView(index); }); });
+
+  auto *splitter = new QSplitter;
+  auto *left = new QWidget;
+  auto *leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  grdSurveillance_ = new widgets::DbGrid;
+  grdSurveillance_->setObjectName("grdSurveillance");
+  grdSurveillance_->setDataSource(&dm_.dtsTestSheet);
+  widgets::GridColumn sheetColumn, procedureColumn;
+  sheetColumn.fieldName = "SheetNo";
+  sheetColumn.title = "Sheet #";
+  sheetColumn.width = 60;
+  procedureColumn.fieldName = "Procedure";
+  procedureColumn.title = "Surveillance No";
+  procedureColumn.width = 130;
+  grdSurveillance_->setColumns({sheetColumn, procedureColumn});
+  grdSurveillance_->setGridReadOnly(true);
+  leftLayout->addWidget(grdSurveillance_);
+  edtSearch_ = new QLineEdit;
+  edtSearch_->setObjectName("edtSearch");
+  edtSearch_->setPlaceholderText("Surveillance No");
+  connect(edtSearch_, &QLineEdit::textEdited, this, [this](const QString &text) {
+    const QString upper = text.toUpper();
+    if (upper != text) edtSearch_->setText(upper);
+    searchProcedure(upper);
+  });
+  leftLayout->addWidget(edtSearch_);
+  splitter->addWidget(left);
+
+  auto *right = new QWidget;
+  auto *rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  auto *header = new QHBoxLayout;
+  const std::pair<const char *, const char *> headerFields[] = {
+      {"Sheet #:", "SheetNo"}, {"Surveillance:", "Procedure"}, {"Revision:", "Revision_Number"},
+      {"Revision Date:", "Revision_Date"}};
+  for (const auto &[caption, field] : headerFields) {
+    header->addWidget(new QLabel(caption));
+    auto *e = boundEntry<widgets::DbEdit>(&dm_.dtsTestSheet, field, QString("edt") + field);
+    e->setFieldReadOnly(true);
+    widgets::applyFieldLook(e, widgets::FieldLook::ReadOnly);
+    header->addWidget(e);
+  }
+  rightLayout->addLayout(header);
+
+  cgTestSheetData_ = new widgets::DbControlGrid;
+  cgTestSheetData_->setObjectName("cgTestSheetData");
+  cgTestSheetData_->setPanelHeight(kPanelHeight);
+  cgTestSheetData_->setPanelFactory(
+      [this](QWidget *panel, const widgets::GridRowValues &row, bool live) { buildPanel(panel, row, live); });
+  cgTestSheetData_->setDataSource(&dm_.dtsTestSheetData);
+  rightLayout->addWidget(cgTestSheetData_, 1);
+
+  navTestSheetData_ = new widgets::DbNavigator;
+  navTestSheetData_->setObjectName("navTestSheetData");
+  navTestSheetData_->setDataSource(&dm_.dtsTestSheetData);
+  navTestSheetData_->setVisibleButtons({widgets::NavButton::Post, widgets::NavButton::Cancel});
+  navTestSheetData_->setBeforeAction([this](widgets::NavButton b) {
+    if (b == widgets::NavButton::Post) dm_.SetStickyTag(dm_.tblTestSheetData, false);
+    if (b == widgets::NavButton::Cancel) return ConfirmCancelChanges();
+    return true;
+  });
+  navTestSheetData_->addButton("btnRecordStamp", "?", "Last modified by...", [this] {
+    const db::Table &rows = dm_.tblTestSheetData;
+    if (rows.isEmpty()) return;
+    InformationBox("Record last modified by " + rows.fieldByName("ModifiedBy").asString().trimmed() + " on " +
+                   rows.fieldByName("Modified").asDateTime().date().toString("yyyy-MM-dd"));
+  });
+
+  // The current step's previous test, limits and reference.
+  auto *bottom = new QGridLayout;
+  bottom->addWidget(navTestSheetData_, 0, 0, 2, 1);
+  const std::tuple<const char *, const char *, int, int> bottomFields[] = {
+      {"Comp:", "Component_Number", 0, 1}, {"Exam:", "EXAM_CODE", 1, 1},
+      {"Previous Test  Value", "LastTest_MV", 0, 3}, {"Date", "LastTest_Date", 1, 3},
+      {"Current Limits  UR =", "UR_Limit", 0, 5}, {"UA =", "UA_Limit", 1, 5},
+      {"LR=", "LR_Limit", 0, 7}, {"LA =", "LA_Limit", 1, 7}, {"Reference", "Reference_Value", 0, 9}};
+  for (const auto &[caption, field, r, c] : bottomFields) {
+    bottom->addWidget(new QLabel(caption), r, c);
+    auto *e = boundEntry<widgets::DbEdit>(&dm_.dtsTestSheetData, field, QString("edtCur") + field);
+    e->setFieldReadOnly(true);
+    e->setFixedWidth(95);
+    widgets::applyFieldLook(e, widgets::FieldLook::ReadOnly);
+    bottom->addWidget(e, r, c + 1);
+  }
+  rightLayout->addLayout(bottom);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({200, 680});
+  layout->addWidget(splitter, 1);
+  setCentralWidget(central);
+}
+
+void TfrmTestSheet::buildPanel(QWidget *panel, const widgets::GridRowValues &row, bool live) {
+  label("Step:", panel, 4, 6);
+  label(row.text("Step_Number"), panel, 40, 6, 60)->setObjectName("lblStep_Number");
+  label("Component:", panel, 104, 6);
+  label(row.text("Component_Number"), panel, 178, 6, 110)->setObjectName("lblComponent_Number");
+  label("Exam:", panel, 292, 6);
+  label(row.text("EXAM_CODE"), panel, 330, 6, 80)->setObjectName("lblEXAM_CODE");
+  label("Value:", panel, 414, 6);
+  label(row.text("Units"), panel, 552, 6, 60)->setObjectName("lblUnits");
+  label("Date:", panel, 614, 6);
+  label("Remarks:", panel, 4, 36);
+
+  const QString status = row.text("New_Status");
+  QWidget *value, *date, *reference, *remarks;
+  if (live) {
+    db::DataSource *rows = &dm_.dtsTestSheetData;
+    auto *entry = boundEntry<widgets::DbEdit>(rows, "Test_MV", "edtTest_MV", panel);
+    entry->setAlignment(Qt::AlignRight);
+    value = entry;
+    date = boundEntry<widgets::DbDateEdit>(rows, "Test_Date", "edtTest_Date", panel);
+    auto *box = boundEntry<widgets::DbCheckBox>(rows, "IsReferenceTest", "edtIsReferenceTest", panel);
+    reference = box;
+    remarks = boundEntry<widgets::DbMemo>(rows, "Remarks", "edtRemarks", panel);
+    const bool readOnly = logged();
+    entry->setFieldReadOnly(readOnly);
+    static_cast<widgets::DbDateEdit *>(date)->setFieldReadOnly(readOnly);
+    box->setFieldReadOnly(readOnly);
+    static_cast<widgets::DbMemo *>(remarks)->setFieldReadOnly(readOnly);
+    auto *starter = new StartRowEdit(dm_, panel);
+    for (QWidget *w : {value, date, reference, remarks}) w->installEventFilter(starter);
+    // The entry follows the status of what was typed, once it is in the row.
+    auto recolour = [this, entry] {
+      const db::Table &t = dm_.tblTestSheetData;
+      QColor back = widgets::fieldLookColor(logged() ? widgets::FieldLook::ReadOnly : widgets::FieldLook::Editing);
+      if (t.isActive() && !t.isEmpty()) StatusColor(t.fieldByName("New_Status").asString(), back);
+      QPalette p = entry->palette();
+      p.setColor(QPalette::Base, back);
+      p.setColor(QPalette::Text, ContrastColor(back));
+      entry->setPalette(p);
+    };
+    connect(&dm_.dtsTestSheetData, &db::DataSource::fieldChanged, entry, recolour);
+    connect(&dm_.dtsTestSheetData, &db::DataSource::dataChanged, entry, recolour);
+    recolour();
+  } else {
+    auto *entry = new QLineEdit(TestResultText(row.text("Test_MV"), row.value("Test_Type").toInt()), panel);
+    entry->setObjectName("edtTest_MV");
+    entry->setAlignment(Qt::AlignRight);
+    entry->setReadOnly(true);
+    QColor back = widgets::fieldLookColor(logged() ? widgets::FieldLook::ReadOnly : widgets::FieldLook::Editing);
+    StatusColor(status, back);
+    QPalette p = entry->palette();
+    p.setColor(QPalette::Base, back);
+    p.setColor(QPalette::Text, ContrastColor(back));
+    entry->setPalette(p);
+    value = entry;
+    const QDate d = row.value("Test_Date").toDate();
+    date = new QLineEdit(d.isValid() ? d.toString("MM/dd/yyyy") : QString(), panel);
+    static_cast<QLineEdit *>(date)->setReadOnly(true);
+    auto *box = new QCheckBox(panel);
+    box->setChecked(row.value("IsReferenceTest").toBool());
+    box->setEnabled(false);
+    reference = box;
+    remarks = new QLineEdit(row.text("Remarks"), panel);
+    static_cast<QLineEdit *>(remarks)->setReadOnly(true);
+    // A click anywhere on a shown panel chooses its step.
+    for (QWidget *w : {value, date, reference, remarks}) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  value->setGeometry(452, 2, 96, 24);
+  date->setGeometry(652, 2, 96, 24);
+  reference->setGeometry(756, 4, 110, 22);
+  if (auto *box = qobject_cast<QCheckBox *>(reference)) box->setText("Baseline Test");
+  remarks->setGeometry(64, 32, qMax(200, cgTestSheetData_->viewport()->width() - 64 - 24), 30);
+  widgets::applyFieldLook({date, remarks}, logged() ? widgets::FieldLook::ReadOnly : widgets::FieldLook::Editing);
+}
+
+bool TfrmTestSheet::logged() const { return dm_.TestSheetView == tvLogged; }
+
+void TfrmTestSheet::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (registered_) return;
+  registered_ = true;
+  btnHelp_->setEnabled(true);
+  dm_.TestSheetOnViewChange = [this] { viewChanged(); };
+  dm_.TestSheetAfterScroll = [this] { focusValueEntry(); };
+  viewChanged();
+  focusValueEntry();
+}
+
+void TfrmTestSheet::hideEvent(QHideEvent *event) {
+  QMainWindow::hideEvent(event);
+  if (!registered_ || isMinimized()) return;
+  registered_ = false;
+  dm_.PostPending(dm_.tblTestSheetData);
+  dm_.PostPending(dm_.tblTestSheet);
+  dm_.TestSheetOnViewChange = nullptr;
+  dm_.TestSheetAfterScroll = nullptr;
+}
+
+void TfrmTestSheet::closeEvent(QCloseEvent *event) {
+  savePlacement();
+  QMainWindow::closeEvent(event);
+}
+
+void TfrmTestSheet::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  cgTestSheetData_->rebuild();
+}
+
+void TfrmTestSheet::focusValueEntry() {
+  if (cgTestSheetData_->currentRow() < 0) return;
+  if (QWidget *panel = cgTestSheetData_->panel(cgTestSheetData_->currentRow()))
+    if (auto *entry = panel->findChild<widgets::DbEdit *>("edtTest_MV"); entry && !entry->isReadOnly())
+      entry->setFocus();
+}
+
+void TfrmTestSheet::setView(int index) {
+  dm_.PostPending(dm_.tblTestSheetData);
+  dm_.SetTestSheetView(index == 1 ? tvLogged : tvOpen);
+  if (!registered_) viewChanged();
+}
+
+void TfrmTestSheet::viewChanged() {
+  cbxView_->setCurrentIndex(logged() ? 1 : 0);
+  setWindowTitle(QString("Inservice Test Entry - %1 Data Sheets").arg(logged() ? "Logged" : "Open"));
+  cgTestSheetData_->setCurrentPanelColor(logged() ? kLoggedPanel : widgets::moneyGreen());
+  cgTestSheetData_->rebuild();
+  enableCommands();
+}
+
+void TfrmTestSheet::enableCommands() {
+  const bool current = !dm_.TestSheetIsEmpty();
+  miErase_->setEnabled(current);
+  btnLogSheets_->setEnabled(current && !logged());
+  miLogSheets_->setEnabled(current && !logged());
+}
+
+void TfrmTestSheet::searchProcedure(const QString &text) {
+  db::Table &sheets = dm_.tblTestSheet;
+  if (!sheets.isActive() || sheets.isEmpty()) return;
+  if (text.isEmpty()) {
+    sheets.first();
+    return;
+  }
+  const db::Bookmark here = sheets.bookmark();
+  sheets.disableControls();
+  bool found = false;
+  for (sheets.first(); !sheets.eof(); sheets.next())
+    if ((found = sheets.fieldByName("Procedure").asString().toUpper().startsWith(text))) break;
+  if (!found) sheets.gotoBookmark(here);
+  sheets.enableControls();
+}
+
+void TfrmTestSheet::NewSheet() {
+  if (!dm_.HasRight(tsTSIns)) return;
+  TdlgNewTestSheet dialog(dm_, this);
+  if (dialog.exec() == QDialog::Accepted) dm_.NewTestSheet(dialog.surveillanceKey(), dialog.remarks(), dialog.testDate());
+  enableCommands();
+}
+
+void TfrmTestSheet::EraseSheet() {
+  if (!dm_.HasRight(tsTSDel) || dm_.TestSheetIsEmpty()) return;
+  const QString what = "Data Sheet # " + dm_.tblTestSheet.fieldByName("SheetNo").asString();
+  if (ConfirmErase(what, false, false, dm_.KeyboardVerifyDeletes)) dm_.EraseTestSheet();
+  enableCommands();
+}
+
+void TfrmTestSheet::LogSheet() {
+  if (!dm_.HasRight(tsTSLog) || dm_.TestSheetIsEmpty()) return;
+  const int sheetNo = dm_.tblTestSheet.fieldByName("SheetNo").asInteger();
+  const QString question =
+      QString("Log all entered results for Data Sheet %1 (Surveillance %2). THIS OPERATION CANNOT BE UNDONE!  Proceed?")
+          .arg(sheetNo)
+          .arg(dm_.tblTestSheet.fieldByName("Procedure").asString().trimmed());
+  if (!WarningOkCancel(question)) return;
+  QScopedValueRollback busy(dm_.Busy, true);
+  struct Working {
+    explicit Working(int sheetNo) {
+      shellUi().setHourglass(true);
+      shellUi().showWorking(QString("Logging Data Sheet %1 ...").arg(sheetNo), "Working...", false, 0, false);
+    }
+    ~Working() {
+      shellUi().hideWorking();
+      shellUi().setHourglass(false);
+    }
+  } working(sheetNo);
+  dm_.LogTestSheet();
+  enableCommands();
+}
+
+void TfrmTestSheet::RefreshSheets() {
+  dm_.PostPending(dm_.tblTestSheetData);
+  dm_.tblTestSheet.refresh();
+  dm_.tblTestSheetData.refresh();
+  enableCommands();
+}
+
+void TfrmTestSheet::restorePlacement() {
+  TIniOut &ini = dm_.WorkstationSettings();
+  QRect r(ini.ReadInteger(kSection, "Left", 20), ini.ReadInteger(kSection, "Top", 20),
+          qMax(kMinWidth, ini.ReadInteger(kSection, "Width", 895)), qMax(kMinHeight, ini.ReadInteger(kSection, "Height", 450)));
+  // A window that would reach past the screen's edge moves up or left.
+  if (const QScreen *screen = QApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+    r.moveLeft(qMax(area.left(), r.left()));
+    r.moveTop(qMax(area.top(), r.top()));
+  }
+  setGeometry(r);
+  const int view = ini.ReadInteger(kSection, "View", dm_.TestSheetView == tvLogged ? 1 : 0);
+  dm_.SetTestSheetView(view == 1 ? tvLogged : tvOpen);
+  cbxView_->setCurrentIndex(view == 1 ? 1 : 0);
+}
+
+void TfrmTestSheet::savePlacement() {
+  TIniOut &ini = dm_.WorkstationSettings();
+  const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  ini.WriteInteger(kSection, "Width", r.width());
+  ini.WriteInteger(kSection, "Height", r.height());
+  ini.WriteInteger(kSection, "Top", r.top());
+  ini.WriteInteger(kSection, "Left", r.left());
+  ini.WriteInteger(kSection, "View", logged() ? 1 : 0);
+}
+
+} // namespace quenda

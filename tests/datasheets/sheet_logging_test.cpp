@@ -1,0 +1,201 @@
+#include "datasheets/sheet_logging.h"
+#include "datasheets/test_sheet_tables.h"
+#include "db/record_locks.h"
+#include "db/table.h"
+#include "sheet_fixture.h"
+#include <QProcess>
+
+using namespace quenda;
+
+namespace {
+
+// A five-step sheet: E1 rises 10, 11 before (trend days once the third test comes), E2 is a
+// pass/fail exam, E3 had a test of 0, E4 has none, E5 belongs to a component removed from
+// service.
+class SheetLog : public SheetFixture {
+protected:
+  TdmOps &withSheet() {
+    TdmOps &dm = openPlant();
+    component(dm, "C1", "P-101");
+    component(dm, "C2", "P-102");
+    component(dm, "C9", "P-999", true);
+    exam(dm, "E1", "C1");
+    exam(dm, "E2", "C1", 2, 2);
+    exam(dm, "E3", "C2");
+    exam(dm, "E4", "C2", 1, 2);
+    exam(dm, "E5", "C9");
+    test(dm, "E1", "C1", 40000, 10);
+    test(dm, "E1", "C1", 40100, 11);
+    test(dm, "E3", "C2", 40100, 0);
+    surveillance(dm, "S1", "OP-1", {"E1", "E2", "E3", "E4", "E5"});
+    dm.NewTestSheet("S1", "Quarterly run", day(40200));
+    sheetNo = dm.tblTestSheet.fieldByName("SheetNo").asInteger();
+    return dm;
+  }
+
+  void answer(TdmOps &dm, int step, const QString &typed) {
+    dm.tblTestSheetData.first();
+    dm.tblTestSheetData.moveBy(step - 1);
+    enter(dm, typed);
+  }
+
+  int historyRows(TdmOps &dm) { return column(dm, "SELECT COUNT(*) FROM HISTORY").value(0).toInt(); }
+
+  QStringList sheetRow(TdmOps &dm, const QString &examId, const QString &fields) {
+    quenda::db::Statement s = dm.adcPlant.prepare(
+        QString("SELECT %1 FROM TESTSHEET_DATA WHERE SheetNo = ? AND EXAM_ID = ?").arg(fields));
+    s.bindAll({sheetNo, examId});
+    QStringList values;
+    if (s.step())
+      for (int i = 0; i < fields.count(',') + 1; ++i) values << s.value(i).toString();
+    return values;
+  }
+
+  int sheetNo = 0;
+};
+
+} // namespace
+
+TEST_F(SheetLog, AnsweredRowsBecomeHistoryWithTheirEvaluation) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  answer(dm, 3, "10");
+  ASSERT_TRUE(dm.LogTestSheet());
+
+  EXPECT_EQ(column(dm, "SELECT EXAM_ID || ' ' || Measured_Value || ' ' || Procedure || ' ' || Procedure_Revision "
+                       "|| ' ' || Status || ' ' || Notes FROM HISTORY WHERE Test_Date = ? ORDER BY EXAM_ID",
+                   {day(40200).toString(Qt::ISODate)}),
+            QStringList({"E1 12 OP-1 3 N Quarterly run", "E3 10 OP-1 3 N Quarterly run"}));
+  // The unanswered steps are gone, the sheet is logged and leaves the open view.
+  EXPECT_EQ(column(dm, "SELECT EXAM_ID FROM TESTSHEET_DATA WHERE SheetNo = ? ORDER BY SeqNo", {sheetNo}),
+            QStringList({"E1", "E3"}));
+  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"1"});
+  EXPECT_TRUE(dm.TestSheetIsEmpty());
+
+  // E1: previous test 11, the trend of 10, 11, 12 over 100-day steps reaches UA 13.5 in 150
+  // and UR 15 in 300 days; 11 -> 12 is 9 %.
+  EXPECT_EQ(sheetRow(dm, "E1", "LastTest_Date, LastTest_Value, AlertDays, ReqActionDays, Percentage_Change, "
+                               "New_Status, Current_Status, UA_Limit, Reference_Value"),
+            QStringList({day(40100).toString(Qt::ISODate), "11", "150", "300", "9", "N", "N", "13.5", "10"}));
+  // E3: one earlier test gives no trend days, and a previous 0 no percentage.
+  EXPECT_EQ(sheetRow(dm, "E3", "LastTest_Value, AlertDays, ReqActionDays, Percentage_Change"),
+            QStringList({"0", "", "", ""}));
+  // The exams took the new test.
+  EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"),
+            QStringList{day(40200).toString(Qt::ISODate)});
+}
+
+TEST_F(SheetLog, RowOfRemovedComponentIsSkippedAndStays) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  answer(dm, 5, "7");
+  ASSERT_TRUE(dm.LogTestSheet());
+  EXPECT_EQ(column(dm, "SELECT EXAM_ID FROM HISTORY WHERE Test_Date = ?", {day(40200).toString(Qt::ISODate)}), QStringList{"E1"});
+  EXPECT_EQ(column(dm, "SELECT EXAM_ID FROM TESTSHEET_DATA WHERE SheetNo = ? ORDER BY SeqNo", {sheetNo}),
+            QStringList({"E1", "E5"}));
+  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"1"});
+  // The component view and position the user had are back.
+  EXPECT_EQ(dm.ComponentsView, cvPump);
+}
+
+TEST_F(SheetLog, RowHeldElsewhereLeavesEverythingAsItWas) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  answer(dm, 3, "10");
+  const int before = historyRows(dm);
+
+  // Another workstation is typing into step 3.
+  db::Connection other;
+  other.setPath(dm.adcPlant.path());
+  other.connectDatabase();
+  db::Table rows(other, "TESTSHEET_DATA.ADT");
+  rows.open();
+  ASSERT_TRUE(rows.locate("EXAM_ID", "E3"));
+  rows.edit();
+
+  EXPECT_FALSE(dm.LogTestSheet());
+  EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
+  EXPECT_EQ(historyRows(dm), before);
+  EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
+  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
+  EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"), QStringList{QString()});
+  EXPECT_FALSE(dm.tblTestSheet.isEditing());
+  rows.cancel();
+
+  // Once it is let go, the sheet logs.
+  EXPECT_TRUE(dm.LogTestSheet());
+  EXPECT_EQ(historyRows(dm), before + 2);
+}
+
+TEST_F(SheetLog, TwoWorkstationsLoggingOneSheetLogItOnce) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  answer(dm, 3, "10");
+  const int before = historyRows(dm);
+
+  // The second workstation's view of the same sheet.
+  db::Connection other;
+  other.setPath(dm.adcPlant.path());
+  other.connectDatabase();
+  db::Table sheets(other, "TestSheet.adt"), rows(other, "TESTSHEET_DATA.ADT"), surveillances(other, "SURVEILLANCE.ADT"),
+      definitions(other, "SURVEILLANCE.ADT"), components(other, "COMPONENTS.adt"), exams(other, "EXAMS.adt"),
+      history(other, "HISTORY.adt");
+  SetupTestSheetTables({sheets, rows, surveillances, definitions, components});
+  surveillances.open();
+  sheets.open();
+  ASSERT_TRUE(sheets.locate("SheetNo", sheetNo));
+  int planCalls = 0;
+  const quenda::SheetLogging second{
+      .plant = other, .sheets = sheets, .components = components, .exams = exams, .history = history,
+      .reachAllComponents = [](bool) {},
+      .insertHistory = [&] { ++planCalls; },
+      .recalcExamStatus = [&](bool) { return ++planCalls > 0; },
+      .tryEdit = [](db::Dataset &d) { return TryEdit(d, 1, true); },
+      .stamp = [](db::Dataset &) {},
+  };
+
+  // The second one tries while the first is half-way through its rows.
+  std::optional<SheetLogResult> whileFirstLogs;
+  const db::Dataset::Event planAfterPost = dm.tblHistory.afterPost;
+  dm.tblHistory.afterPost = [&](db::Dataset &d) {
+    if (planAfterPost) planAfterPost(d);
+    if (!whileFirstLogs) whileFirstLogs = LogTestSheet(second);
+  };
+  EXPECT_TRUE(dm.LogTestSheet());
+  dm.tblHistory.afterPost = planAfterPost;
+  EXPECT_EQ(whileFirstLogs, SheetLogResult::Locked);
+  EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
+
+  // Afterwards the second one finds it logged.
+  sheets.refresh();
+  EXPECT_EQ(LogTestSheet(second), SheetLogResult::AlreadyLogged);
+  EXPECT_EQ(planCalls, 0);
+  EXPECT_EQ(historyRows(dm), before + 2);
+  EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM HISTORY WHERE Test_Date = ? GROUP BY EXAM_ID", {day(40200).toString(Qt::ISODate)}),
+            QStringList({"1", "1"}));
+}
+
+TEST_F(SheetLog, KilledWhileLoggingLeavesNothing) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  answer(dm, 3, "10");
+  const int before = historyRows(dm);
+  const QString plantPath = dm.adcPlant.path();
+
+  QProcess child;
+  child.start(QStringLiteral(QUENDA_TEST_BINARY_DIR "/tests/sheet_log_child"), {plantPath, QString::number(sheetNo)});
+  ASSERT_TRUE(child.waitForStarted());
+  // It says "ready" with the first history row written and the second one on its way.
+  ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
+  EXPECT_EQ(child.readLine().trimmed(), "ready");
+  child.kill();
+  child.waitForFinished();
+
+  dm.tblTestSheet.refresh();
+  EXPECT_EQ(historyRows(dm), before);
+  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
+  EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
+  // And the sheet logs as if nothing had happened.
+  EXPECT_TRUE(dm.LogTestSheet());
+  EXPECT_EQ(historyRows(dm), before + 2);
+}
