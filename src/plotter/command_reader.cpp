@@ -1,5 +1,7 @@
 #include "plotter/command_reader.h"
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace quenda::plotter {
 
@@ -16,19 +18,19 @@ CommandReader::CommandReader(const QByteArray &commands) : text_(commands) {
   end_ = zero < 0 ? commands.size() : zero;
 }
 
-QByteArray CommandReader::mnemonic() {
+quint16 CommandReader::mnemonic() {
   commandEnded_ = false;
-  QByteArray collected;
+  char first = 0;
   while (pos_ < end_) {
     const char c = upper(text_[pos_++]);
     if (c >= 'A' && c <= 'Y') {
-      collected += c;
-      if (collected.size() == 2) return collected;
+      if (first) return quint16(quint16(quint8(first)) << 8 | quint8(c));
+      first = c;
     } else if (c != ' ' && c != ',') {
-      collected.clear();
+      first = 0;
     }
   }
-  return {};
+  return 0;
 }
 
 std::optional<double> CommandReader::number() {
@@ -41,20 +43,23 @@ std::optional<double> CommandReader::number() {
     commandEnded_ = first == ';';
     return std::nullopt;
   }
-  QByteArray digits;
+  std::string digits;
   while (pos_ < end_) {
     const char c = text_[pos_++];
     if (!isNumberChar(c)) {
       commandEnded_ = c == ';';
       break;
     }
-    // The plotter accepts ".25"; the conversion below wants "0.25".
-    if (c == '.' && (digits.isEmpty() || digits == "-")) digits += '0';
+    // The plotter accepts ".25" and "+3"; the conversion below wants "0.25" and "3".
+    if (c == '+' && digits.empty()) continue;
+    if (c == '.' && (digits.empty() || digits == "-")) digits += '0';
     digits += c;
   }
-  bool ok = false;
-  const double value = digits.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
+  double value = 0;
+  const char *begin = digits.data(), *end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  // The whole text must be the number: "1-2" is not one.
+  if (digits.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

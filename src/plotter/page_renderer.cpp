@@ -90,10 +90,11 @@ void THP7550::DrawPage(const QByteArray &commands, QPainter &painter, const QRec
   CommandReader reader(commands);
   while (!pageEnded_) {
     if (abortCheck_ && abortCheck_()) break;
-    const QByteArray mnemonic = reader.mnemonic();
-    if (mnemonic.isEmpty()) break;
+    const quint16 mnemonic = reader.mnemonic();
+    if (mnemonic == 0) break;
     if (!execute(mnemonic, reader)) break;
   }
+  flushTexts();
   painter.restore();
   painter_ = nullptr;
 }
@@ -104,9 +105,15 @@ void THP7550::beginPage(QPainter &painter, const QRect &deviceRect) {
   QPaintDevice *device = painter.device();
   const int dpiX = device ? device->logicalDpiX() : 96;
   const int dpiY = device ? device->logicalDpiY() : 96;
-  font_ = plotFont(device, dpiY / 72 * 12);
+  if (!metrics_ || fontDpi_ != dpiY) {
+    font_ = plotFont(device, dpiY / 72 * 12);
+    metrics_.emplace(font_, device);
+    latinAdvances_.fill(-1);
+    fontDpi_ = dpiY;
+  }
   painter.setFont(font_);
-  textHeight_ = QFontMetrics(font_, device).height();
+  textHeight_ = metrics_->height();
+  pendingTexts_.clear();
   penWidth_ = dpiX / 72;
   painter.setBrush(Qt::NoBrush);
   penValid_ = false;
@@ -119,23 +126,22 @@ void THP7550::beginPage(QPainter &painter, const QRect &deviceRect) {
 }
 
 // Returns false when the page ends here.
-bool THP7550::execute(const QByteArray &mnemonic, CommandReader &reader) {
-  const char a = mnemonic[0], b = mnemonic[1];
-  switch (a << 8 | b) {
-  case 'I' << 8 | 'N': initialise(); break;
-  case 'D' << 8 | 'F': setDefaults(); break;
-  case 'I' << 8 | 'P': inputP1P2(reader); break;
-  case 'S' << 8 | 'C': scale(reader); break;
-  case 'S' << 8 | 'P': selectPen(reader); break;
-  case 'P' << 8 | 'A': relative_ = false; move(reader, false); break;
-  case 'P' << 8 | 'R': relative_ = true; move(reader, true); break;
-  case 'P' << 8 | 'D': penDown_ = true; move(reader, relative_); break;
-  case 'P' << 8 | 'U': penDown_ = false; move(reader, relative_); break;
-  case 'E' << 8 | 'A': rectangle(reader, false, false); break;
-  case 'E' << 8 | 'R': rectangle(reader, true, false); break;
-  case 'R' << 8 | 'A': rectangle(reader, false, true); break;
-  case 'R' << 8 | 'R': rectangle(reader, true, true); break;
-  case 'F' << 8 | 'T': {
+bool THP7550::execute(quint16 mnemonic, CommandReader &reader) {
+  switch (mnemonic) {
+  case MnemonicCode("IN"): initialise(); break;
+  case MnemonicCode("DF"): setDefaults(); break;
+  case MnemonicCode("IP"): inputP1P2(reader); break;
+  case MnemonicCode("SC"): scale(reader); break;
+  case MnemonicCode("SP"): selectPen(reader); break;
+  case MnemonicCode("PA"): relative_ = false; move(reader, false); break;
+  case MnemonicCode("PR"): relative_ = true; move(reader, true); break;
+  case MnemonicCode("PD"): penDown_ = true; move(reader, relative_); break;
+  case MnemonicCode("PU"): penDown_ = false; move(reader, relative_); break;
+  case MnemonicCode("EA"): rectangle(reader, false, false); break;
+  case MnemonicCode("ER"): rectangle(reader, true, false); break;
+  case MnemonicCode("RA"): rectangle(reader, false, true); break;
+  case MnemonicCode("RR"): rectangle(reader, true, true); break;
+  case MnemonicCode("FT"): {
     const auto n = reader.number();
     static constexpr std::array kTypes{FillType::Solid,        FillType::BackDiagonal, FillType::ForwardDiagonal,
                                        FillType::Cross,        FillType::DiagonalCross, FillType::Horizontal,
@@ -145,23 +151,23 @@ bool THP7550::execute(const QByteArray &mnemonic, CommandReader &reader) {
     else fill_ = FillType::Clear;
     break;
   }
-  case 'F' << 8 | 'F': floodFill(reader); break;
-  case 'W' << 8 | 'G': wedge(reader, true); break;
-  case 'E' << 8 | 'W': wedge(reader, false); break;
-  case 'C' << 8 | 'I': circle(reader); break;
-  case 'A' << 8 | 'A': arc(reader, false); break;
-  case 'A' << 8 | 'R': arc(reader, true); break;
-  case 'E' << 8 | 'P': break;
-  case 'L' << 8 | 'T': lineType(reader); break;
-  case 'T' << 8 | 'L': tickLengths(reader); break;
-  case 'X' << 8 | 'T': tick(true); break;
-  case 'Y' << 8 | 'T': tick(false); break;
-  case 'D' << 8 | 'I':
-  case 'D' << 8 | 'R': direction(reader); break;
-  case 'C' << 8 | 'P': characterPlot(reader); break;
-  case 'L' << 8 | 'B': label(reader.label()); break;
-  case 'S' << 8 | 'M': symbol(reader); break;
-  case 'P' << 8 | 'G': return false;
+  case MnemonicCode("FF"): floodFill(reader); break;
+  case MnemonicCode("WG"): wedge(reader, true); break;
+  case MnemonicCode("EW"): wedge(reader, false); break;
+  case MnemonicCode("CI"): circle(reader); break;
+  case MnemonicCode("AA"): arc(reader, false); break;
+  case MnemonicCode("AR"): arc(reader, true); break;
+  case MnemonicCode("EP"): break;
+  case MnemonicCode("LT"): lineType(reader); break;
+  case MnemonicCode("TL"): tickLengths(reader); break;
+  case MnemonicCode("XT"): tick(true); break;
+  case MnemonicCode("YT"): tick(false); break;
+  case MnemonicCode("DI"):
+  case MnemonicCode("DR"): direction(reader); break;
+  case MnemonicCode("CP"): characterPlot(reader); break;
+  case MnemonicCode("LB"): label(reader.label()); break;
+  case MnemonicCode("SM"): symbol(reader); break;
+  case MnemonicCode("PG"): return false;
   default: break; // Unknown commands are ignored, as the plotter did.
   }
   return true;
@@ -368,6 +374,7 @@ void THP7550::floodFill(CommandReader &reader) {
   QPaintDevice *device = painter_->device();
   // Only an image can be read back; on other surfaces the fill is skipped.
   if (!border.isValid() || !device || device->devType() != QInternal::Image) return;
+  flushTexts(); // the fill stops at what is drawn so far
   const QImage &image = *static_cast<QImage *>(device);
   const QRect area = image.rect().intersected(device_.toAlignedRect());
   const QPointF seedF = userToDevice(QPointF(n.values[0], n.values[1]));
@@ -446,11 +453,17 @@ void THP7550::characterPlot(CommandReader &reader) {
   else charOffset_ = QPointF(0, charOffset_.y() - 1);
 }
 
-int THP7550::averageCharWidth(const QString &text) const {
+int THP7550::advance(QChar c) {
+  if (c.unicode() >= latinAdvances_.size()) return metrics_->horizontalAdvance(c);
+  int &width = latinAdvances_[c.unicode()];
+  if (width < 0) width = metrics_->horizontalAdvance(c);
+  return width;
+}
+
+int THP7550::averageCharWidth(const QString &text) {
   // Glyph by glyph, without kerning, as the page layouts were measured.
-  const QFontMetrics metrics(font_, painter_->device());
   int width = 0;
-  for (const QChar c : text) width += metrics.horizontalAdvance(c);
+  for (const QChar c : text) width += advance(c);
   return width / int(text.size());
 }
 
@@ -475,21 +488,30 @@ void THP7550::symbol(CommandReader &reader) {
 
 void THP7550::writeText(QPointF at, const QString &text, double angleDegrees, bool centred) {
   if (!isNear(at)) return;
+  if (centred) {
+    int width = 0;
+    for (const QChar c : text) width += advance(c);
+    at = QPointF(at.x() - width / 2, at.y() + std::round(textHeight_ / 2.0));
+  }
+  pendingTexts_.push_back({at, text, angleDegrees});
+}
+
+void THP7550::flushTexts() {
+  if (pendingTexts_.empty()) return;
   painter_->setPen(textColour_);
   penValid_ = false;
-  if (centred) {
-    const QFontMetrics metrics(font_, painter_->device());
-    at = QPointF(at.x() - metrics.horizontalAdvance(text) / 2, at.y() + std::round(textHeight_ / 2.0));
+  for (const PendingText &t : pendingTexts_) {
+    if (t.angle == 0) {
+      painter_->drawText(t.at, t.text);
+      continue;
+    }
+    painter_->save();
+    painter_->translate(t.at);
+    painter_->rotate(-t.angle);
+    painter_->drawText(QPointF(0, 0), t.text);
+    painter_->restore();
   }
-  if (angleDegrees == 0) {
-    painter_->drawText(at, text);
-    return;
-  }
-  painter_->save();
-  painter_->translate(at);
-  painter_->rotate(-angleDegrees);
-  painter_->drawText(QPointF(0, 0), text);
-  painter_->restore();
+  pendingTexts_.clear();
 }
 
 } // namespace quenda::plotter

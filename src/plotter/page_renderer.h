@@ -5,7 +5,11 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
+#include <QFontMetrics>
+#include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace quenda::plotter {
 
@@ -52,7 +56,7 @@ private:
   enum class FillType { Solid, BackDiagonal, ForwardDiagonal, Cross, DiagonalCross, Horizontal, Vertical, Clear };
 
   void beginPage(QPainter &painter, const QRect &deviceRect);
-  bool execute(const QByteArray &mnemonic, CommandReader &reader);
+  bool execute(quint16 mnemonic, CommandReader &reader);
   void initialise();
   void setDefaults();
 
@@ -82,8 +86,10 @@ private:
   void strokeDeviceLine(QLineF line, bool solid);
   void applyLinePen(bool solid);
   void writeText(QPointF devicePos, const QString &text, double angleDegrees, bool centred);
+  void flushTexts();
+  int advance(QChar c);
   QBrush fillBrush() const;
-  int averageCharWidth(const QString &text) const;
+  int averageCharWidth(const QString &text);
 
   PageSource pageSource_;
   AbortCheck abortCheck_;
@@ -95,6 +101,9 @@ private:
   double pageW_ = kPageWidth;
   double pageH_ = kPageHeight;
   QFont font_;
+  std::optional<QFontMetrics> metrics_;
+  std::array<int, 256> latinAdvances_{}; // -1 until measured
+  int fontDpi_ = 0;                       // the font above suits surfaces of this resolution
   int textHeight_ = 0;
   int penWidth_ = 1;
   int pen_ = 0;
@@ -114,6 +123,14 @@ private:
   // The pen last given to the painter, so that a run of lines sets it once.
   QPen activePen_;
   bool penValid_ = false;
+  // Texts are written after the lines of the page (or before a fill reads the surface):
+  // they never change the pen then, which on raster surfaces costs more than the text.
+  struct PendingText {
+    QPointF at;
+    QString text;
+    double angle;
+  };
+  std::vector<PendingText> pendingTexts_;
 };
 
 } // namespace quenda::plotter
