@@ -23,6 +23,9 @@ struct Node {
   ArithOp arithOp = ArithOp::Add;
   const FunctionSpec *function = nullptr;  // Call
   std::vector<NodePtr> children;
+  // Worked out when the node is made, so that nothing walks a subtree more than once.
+  int depth = 1;               // levels of nodes from here down
+  bool readsNoField = true;    // see isConstantTree
 
   bool isNullConstant() const { return kind == Kind::Constant && value.isNull(); }
   bool isTextConstant() const { return kind == Kind::Constant && value.typeId() == QMetaType::QString; }
@@ -34,7 +37,11 @@ bool isPrefixPattern(const Node &constant);
 QString prefixOf(const Node &constant);
 
 // True when the subtree reads no field, so it can be computed once before a query runs.
-bool isConstantTree(const Node &node);
+inline bool isConstantTree(const Node &node) { return node.readsNoField; }
+
+// Expressions nest at most this deep (SQLite's own limit on expression trees); deeper ones are
+// refused with an ExprError before anything walks them.
+inline constexpr int kMaxExpressionDepth = 1000;
 
 QString compareOpText(CompareOp op);
 

@@ -13,13 +13,6 @@ bool isPrefixPattern(const Node &constant) {
 
 QString prefixOf(const Node &constant) { return constant.value.toString().chopped(1); }
 
-bool isConstantTree(const Node &node) {
-  if (node.kind == Node::Kind::Field) return false;
-  for (const auto &child : node.children)
-    if (!isConstantTree(*child)) return false;
-  return true;
-}
-
 QString compareOpText(CompareOp op) {
   switch (op) {
   case CompareOp::Equal: return QStringLiteral("=");
@@ -183,7 +176,33 @@ private:
     return current_.text;
   }
 
-  static NodePtr make(Node node) { return std::make_shared<const Node>(std::move(node)); }
+  static NodePtr make(Node node) {
+    node.readsNoField = node.kind != Node::Kind::Field;
+    for (const NodePtr &child : node.children) {
+      node.depth = std::max(node.depth, child->depth + 1);
+      node.readsNoField = node.readsNoField && child->readsNoField;
+    }
+    if (node.depth > kMaxExpressionDepth) tooDeep(node.position);
+    return std::make_shared<const Node>(std::move(node));
+  }
+
+  [[noreturn]] static void tooDeep(int position) {
+    throw ExprError(QStringLiteral("The expression is nested too deeply (more than %1 levels)").arg(kMaxExpressionDepth),
+                    position);
+  }
+
+  // Counts the parser's own nesting (parentheses, NOT, signs, function calls), which can be
+  // deep without making deep nodes: "((((x))))".
+  struct Nesting {
+    explicit Nesting(Parser &parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxExpressionDepth) {
+        --parser_.nesting_;
+        tooDeep(parser_.current_.position);
+      }
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Parser &parser_;
+  };
 
   NodePtr binary(Node::Kind kind, int position, NodePtr left, NodePtr right) {
     Node n{kind};
@@ -214,6 +233,7 @@ private:
 
   NodePtr notExpr() {
     if (current_.type == Token::Type::Not || isSymbol("!")) {
+      Nesting nesting(*this);
       Node n{Node::Kind::Not};
       n.position = current_.position;
       advance();
@@ -278,6 +298,7 @@ private:
 
   NodePtr unary() {
     if (isSymbol("-") || isSymbol("+")) {
+      Nesting nesting(*this);
       const bool negate = isSymbol("-");
       const int at = current_.position;
       advance();
@@ -322,6 +343,7 @@ private:
     default: break;
     }
     if (isSymbol("(")) {
+      Nesting nesting(*this);
       const int open = current_.position;
       advance();
       NodePtr inner = orExpr();
@@ -346,6 +368,7 @@ private:
     }
     const FunctionSpec *spec = findFunction(name.text);
     if (!spec) throw ExprError(QStringLiteral("Unknown function %1").arg(name.text), name.position);
+    Nesting nesting(*this);
     const int open = current_.position;
     advance();
     Node n{Node::Kind::Call};
@@ -377,6 +400,7 @@ private:
 
   Lexer lexer_;
   Token current_;
+  int nesting_ = 0;
 };
 
 } // namespace

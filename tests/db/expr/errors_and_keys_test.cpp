@@ -102,3 +102,46 @@ TEST(IndexKeys, BadKeysNameTheirPosition) {
 }
 
 } // namespace
+
+namespace {
+
+QString repeated(const QString &piece, int count) { return piece.repeated(count); }
+
+} // namespace
+
+// Texts nested beyond SQLite's own limit are refused before anything walks them; what stays
+// below it parses, translates and evaluates.
+TEST(ExpressionErrors, DeepNestingIsRefusedClearly) {
+  const QString tooDeep[] = {
+      repeated("(", 4000) + "SEQNO=1" + repeated(")", 4000),
+      "NAME=" + repeated("UPPER(", 4000) + "NAME" + repeated(")", 4000),
+      "SEQNO=" + repeated("SEQNO+", 10000) + "1",
+      repeated("REMOVED AND ", 50000) + "REMOVED",
+      repeated("NOT ", 5000) + "REMOVED",
+      "SEQNO=" + repeated("-", 5000) + "SEQNO",
+  };
+  for (const QString &text : tooDeep) {
+    SCOPED_TRACE(text.left(40).toStdString());
+    try {
+      parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const ExprError &e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The expression is nested too deeply (more than 1000 levels)"))
+          << e.what();
+    }
+  }
+  const QString deepButFine[] = {
+      repeated("(", 900) + "SEQNO=1" + repeated(")", 900),
+      "SEQNO=" + repeated("SEQNO+", 900) + "1",
+      repeated("REMOVED AND ", 900) + "REMOVED",
+  };
+  for (const QString &text : deepButFine) {
+    SCOPED_TRACE(text.left(40).toStdString());
+    const NodePtr node = parse(text);
+    EXPECT_FALSE(toSql(node, testColumn).sql.isEmpty());
+    const QVariant result = evaluate(node, [](const QString &name) -> QVariant {
+      return name.compare("REMOVED", Qt::CaseInsensitive) == 0 ? QVariant(true) : QVariant(qlonglong(0));
+    });
+    EXPECT_EQ(result.typeId(), QMetaType::Bool);
+  }
+}
