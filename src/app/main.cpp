@@ -3,6 +3,7 @@
 #include "admin/windows/admin_commands.h"
 #include "admin/windows/frm_db_maint.h"
 #include "base/prompts.h"
+#include "plan/windows/plan_commands.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
 #include "shell/main/guarded_application.h"
@@ -23,6 +24,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
   commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
+  commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   return commands;
 }

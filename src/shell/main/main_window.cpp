@@ -131,6 +131,43 @@ void TfrmMain::setupCommands() {
   dropUnless(bool(commands_.selectPlant), ui_->pmSelectPlant);
   dropUnless(bool(commands_.options), ui_->cmOptions);
   dropUnless(bool(commands_.userAccounts), ui_->cmUsers);
+  setupPlanCommands();
+}
+
+// The "Plan" menu and its toolbar button, present when the plan windows are.
+void TfrmMain::setupPlanCommands() {
+  if (!commands_.editComponents) return;
+  mnuPlan_ = new QMenu("Plan", this);
+  mnuPlan_->setObjectName("mnuPlan");
+  ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuPlan_);
+  miComponents_ = mnuPlan_->addAction("IST Component Information...");
+  miComponents_->setObjectName("miComponents");
+  miComponents_->setIconText("IST Plan");
+  miComponents_->setToolTip("Edit IST Components...");
+  ui_->tbMain->addAction(miComponents_);
+  ui_->tbMain->widgetForAction(miComponents_)->setObjectName("btnISTPlan");
+  connect(miComponents_, &QAction::triggered, this, [this] { RunGuarded([this] { EditComponents(); }); });
+}
+
+// The "Trending" menu with the data sheets, present when the data-sheet window is.
+void TfrmMain::setupTrendingCommands() {
+  if (!commands_.enterTests) return;
+  mnuTrending_ = new QMenu("Trending", this);
+  mnuTrending_->setObjectName("mnuTrending");
+  ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuTrending_);
+  miEnterTests_ = mnuTrending_->addAction("Enter && Log Data Sheets...");
+  miEnterTests_->setObjectName("miEnterTests");
+  miEnterTests_->setIconText("Data Sheets");
+  miEnterTests_->setToolTip("Enter && Log Data Sheets...");
+  mnuTrending_->addSeparator();
+  ui_->tbMain->addAction(miEnterTests_);
+  ui_->tbMain->widgetForAction(miEnterTests_)->setObjectName("btnEnterTests");
+  connect(miEnterTests_, &QAction::triggered, this, [this] { RunGuarded([this] { EnterTests(); }); });
+}
+
+void TfrmMain::EnterTests() {
+  if (!commands_.enterTests || !dm_.HasRight(tsTSOpn)) return;
+  commands_.enterTests(this);
 }
 
 // --- settings ---
@@ -278,6 +315,10 @@ void TfrmMain::EnableMenu(bool enabled) {
   ui_->mnuConfiguration->menuAction()->setEnabled(enabled);
   ui_->mnuConfiguration->setEnabled(enabled);
   ui_->cmOptions->setEnabled(plantOpen && bool(commands_.options));
+  if (mnuPlan_) {
+    mnuPlan_->menuAction()->setEnabled(plantOpen);
+    miComponents_->setEnabled(plantOpen);
+  }
 }
 
 void TfrmMain::UpdateStatusBar() {
@@ -371,6 +412,11 @@ void TfrmMain::ManageUserAccounts() {
   // became of it.
   RunGuarded([this] { commands_.userAccounts(this); });
   ConnectAndLogin(false);
+}
+
+void TfrmMain::EditComponents() {
+  if (!commands_.editComponents || !dm_.HasRight(itCOOpn)) return;
+  commands_.editComponents(this);
 }
 
 TfrmAbout *TfrmMain::aboutBox() const { return about_; }

@@ -58,6 +58,7 @@ public:
   void SetDataPath();
   void ProgramOptions();
   void ManageUserAccounts();
+  void EditComponents();
   void ShowAbout();
 
   // What runs once when the window is first shown: the idle timer, the connect sequence and
@@ -92,6 +93,7 @@ private:
   void saveSettings();
   void openHelpFile(const QString &name);
   bool closeWorkWindows(bool includeDialogs);
+  void setupPlanCommands();
 
   TdmOps &dm_;
   MainWindowCommands commands_;
@@ -100,6 +102,8 @@ private:
   InputActivityFilter *activity_ = nullptr;
   QTimer idleTimer_;
   QPointer<TfrmAbout> about_;
+  QMenu *mnuPlan_ = nullptr;
+  QAction *miComponents_ = nullptr;
   bool virginRun_ = true;
   bool started_ = false;
   bool closeWithoutAsking_ = false;

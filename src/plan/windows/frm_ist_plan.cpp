@@ -1,0 +1,863 @@
+#include "plan/windows/frm_ist_plan.h"
+#include "admin/windows/frm_options.h"
+#include "base/ini_out.h"
+#include "base/prompts.h"
+#include "base/status.h"
+#include "db/field.h"
+#include "plan/windows/dlg_ist_exam.h"
+#include "plan/windows/dlg_record_select.h"
+#include "plan/windows/form_parts.h"
+#include "shell/data_module.h"
+#include "shell/record_stamp.h"
+#include "shell/try_edit.h"
+#include "shell/windows/user_guide.h"
+#include "widgets/db_check_box.h"
+#include "widgets/db_combo_box.h"
+#include "widgets/db_date_edit.h"
+#include "widgets/db_edit.h"
+#include "widgets/db_grid.h"
+#include "widgets/db_memo.h"
+#include "widgets/db_navigator.h"
+#include "widgets/db_spin_edit.h"
+#include "widgets/field_look.h"
+#include "widgets/run_guarded.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace quenda {
+
+using plan::addRow;
+using plan::bound;
+using plan::caption;
+using plan::named;
+using widgets::NavButton;
+
+namespace {
+
+constexpr char kSection[] = "frmISTPlan";
+enum Table { Components, Exams, History };
+
+const QStringList kStatusItems = {"Normal\tN", "Alert\tA", "Action Req\tR"};
+const QStringList kPositionItems = {"Open\tO", "Closed\tC", "N/A\t-", "A\tA"};
+
+widgets::GridColumn gridColumn(const QString &field, const QString &title, int width) {
+  widgets::GridColumn column;
+  column.fieldName = field;
+  column.title = title;
+  column.width = width;
+  return column;
+}
+
+QColor archivedGrey() { return QColor(0x80, 0x80, 0x80); }
+
+// Exam and test rows: archived grey, alert yellow, required action red.
+void statusColours(const widgets::GridRowValues &row, bool archived, widgets::CellColors &colors) {
+  QColor background;
+  if (archived) background = archivedGrey();
+  else StatusColor(row.text("Status"), background);
+  if (!background.isValid()) return;
+  colors.background = background;
+  colors.foreground = ContrastColor(background);
+}
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
+  auto *button = named<QToolButton>(parent, name);
+  button->setText(text);
+  button->setToolTip(hint);
+  return button;
+}
+
+} // namespace
+
+TfrmISTPlan::TfrmISTPlan(TdmOps &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
+  setObjectName("frmISTPlan");
+  // Closing ends the window; the next open builds it afresh (and reads its placement).
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  setMinimumSize(kDefaultWidth, kDefaultHeight);
+  if (const QScreen *screen = QApplication::primaryScreen()) setMaximumSize(screen->size() + QSize(10, 10));
+
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(buildTopBar());
+  layout->addWidget(buildHeader());
+  pgcPlan_ = named<QTabWidget>(central, "pgcPlan");
+  pgcPlan_->addTab(buildInfoPage(), "Component Info");
+  pgcPlan_->addTab(buildTrendPage(), "Trending");
+  layout->addWidget(pgcPlan_, 1);
+  setCentralWidget(central);
+  buildMenus();
+  wireNavigators();
+  readPlacement();
+}
+
+TfrmISTPlan::~TfrmISTPlan() {
+  clearHandlers();
+  RunGuarded([this] { savePlacement(); });
+}
+
+// --- building ---
+
+QWidget *TfrmISTPlan::buildTopBar() {
+  auto *bar = named<QWidget>(this, "pnlTop");
+  auto *row = new QHBoxLayout(bar);
+  row->setContentsMargins(0, 0, 0, 0);
+  btnExit_ = toolButton(bar, "btnExit", "Close", "Close");
+  btnHelp_ = toolButton(bar, "btnHelp", "Help", "Help");
+  btnSearch_ = toolButton(bar, "btnSearch", "Find", "Locate Component");
+  navComp_ = named<widgets::DbNavigator>(bar, "navComp");
+  cbxOrder_ = named<QComboBox>(bar, "cbxOrder");
+  cbxOrder_->addItems({"Component ID", "System"});
+  cbxView_ = named<QComboBox>(bar, "cbxView");
+  cbxView_->addItems({"Pump Components", "Valve Components", "Removed Components"});
+  row->addWidget(btnExit_);
+  row->addWidget(btnHelp_);
+  row->addWidget(btnSearch_);
+  row->addWidget(navComp_);
+  row->addStretch(1);
+  row->addWidget(caption(bar, "Sort:", cbxOrder_));
+  row->addWidget(cbxOrder_);
+  row->addWidget(caption(bar, "View", cbxView_));
+  row->addWidget(cbxView_);
+
+  connect(btnExit_, &QToolButton::clicked, this, &QWidget::close);
+  connect(btnHelp_, &QToolButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir(), "ist-plan.html"); });
+  // Locating, sorting and switching views come with the plan rules; until then they stay off.
+  btnSearch_->setEnabled(false);
+  cbxOrder_->setEnabled(false);
+  cbxView_->setEnabled(false);
+  return bar;
+}
+
+QWidget *TfrmISTPlan::buildHeader() {
+  auto *header = named<QWidget>(this, "pnlHeader");
+  auto *grid = new QGridLayout(header);
+  grid->setContentsMargins(0, 0, 0, 0);
+  db::DataSource *src = &dm_.dtsComponents;
+  auto *number = bound<widgets::DbEdit>(header, "edtComp_No", src, "Component_Number");
+  number->setUpperCase(true);
+  number->setToolTip("Component Number");
+  auto *description = bound<widgets::DbEdit>(header, "edtDescription", src, "Description");
+  lblComp_No_ = caption(header, "Pump Number", number);
+  lblComp_No_->setObjectName("lblComp_No");
+  grid->addWidget(lblComp_No_, 0, 0);
+  grid->addWidget(number, 0, 1);
+  grid->addWidget(caption(header, "Description", description), 0, 2);
+  grid->addWidget(description, 0, 3);
+  grid->setColumnStretch(3, 1);
+  componentFields_ << number << description;
+  return header;
+}
+
+QWidget *TfrmISTPlan::buildInfoPage() {
+  auto *page = named<QWidget>(this, "tsPlan1");
+  db::DataSource *src = &dm_.dtsComponents;
+  auto *columns = new QHBoxLayout(page);
+
+  auto *where = named<QGroupBox>(page, "grpDrawings");
+  where->setTitle("Drawings and Location");
+  auto *grid = new QGridLayout(where);
+  const std::pair<const char *, const char *> edits[] = {
+      {"ISO_Number", "ISO Number"},         {"ISO_Grid", "ISO Grid"},
+      {"PID_Number", "P&&ID Number"},       {"PID_Sheet", "P&&ID Sheet"},
+      {"PID_Grid", "P&&ID Grid"},           {"Manufacturer_Dwg_No", "Manufacturer Dwg"},
+      {"ASME_Class", "Class"},              {"IST_Category", "Category"},
+      {"System", "System"}};
+  for (const auto &[field, text] : edits) {
+    auto *edit = bound<widgets::DbEdit>(where, QString("edt") + field, src, field);
+    addRow(grid, text, edit);
+    componentFields_ << edit;
+  }
+  auto *location = bound<widgets::DbMemo>(where, "edtPlant_Location", src, "Plant_Location");
+  location->setMaximumHeight(50);
+  addRow(grid, "Location", location);
+  componentFields_ << location;
+  columns->addWidget(where);
+
+  pnlType_ = named<QWidget>(page, "pnlType");
+  auto *type = new QVBoxLayout(pnlType_);
+  type->setContentsMargins(0, 0, 0, 0);
+  pnlPumpInfo_ = buildPumpPanel(pnlType_);
+  pnlValveInfo_ = buildValvePanel(pnlType_);
+  type->addWidget(pnlPumpInfo_);
+  type->addWidget(pnlValveInfo_);
+  type->addStretch(1);
+  pnlValveInfo_->hide();
+  columns->addWidget(pnlType_, 1);
+
+  auto *memos = new QVBoxLayout;
+  auto *comments = bound<widgets::DbMemo>(page, "edtCOMMENTS", src, "Comments");
+  auto *safety = bound<widgets::DbMemo>(page, "edtSafety_Function", src, "Safety_Function");
+  memos->addWidget(caption(page, "Comments", comments));
+  memos->addWidget(comments);
+  memos->addWidget(caption(page, "Safety Function", safety));
+  memos->addWidget(safety);
+  componentFields_ << comments << safety;
+  columns->addLayout(memos, 1);
+  return page;
+}
+
+QWidget *TfrmISTPlan::buildPumpPanel(QWidget *parent) {
+  auto *panel = named<QGroupBox>(parent, "pnlPumpInfo");
+  panel->setTitle("Pump");
+  db::DataSource *src = &dm_.dtsComponents;
+  auto *grid = new QGridLayout(panel);
+  const std::pair<const char *, const char *> left[] = {
+      {"Comp_Type", "Type"},        {"Comp_Serial_No", "Serial No"}, {"Comp_Manufacturer", "Manufacturer"},
+      {"Comp_Model_No", "Model No"}, {"P_GPM", "GPM"},               {"P_RPM", "RPM"},
+      {"P_TDH", "TDH"}};
+  const std::pair<const char *, const char *> motor[] = {
+      {"P_Motor_Manufacturer", "Motor Manufacturer"}, {"P_Motor_Model", "Motor Model"},
+      {"P_Motor_RPM", "Motor RPM"},                   {"P_Motor_HP", "Motor HP"},
+      {"P_Motor_SerialNo", "Motor Serial No"},        {"P_Motor_Electrical", "Electric"}};
+  int row = 0;
+  for (const auto &[field, text] : left) {
+    auto *edit = bound<widgets::DbEdit>(panel, QString("edtPump_") + field, src, field);
+    grid->addWidget(caption(panel, text, edit), row, 0);
+    grid->addWidget(edit, row++, 1);
+    componentFields_ << edit;
+  }
+  row = 0;
+  for (const auto &[field, text] : motor) {
+    auto *edit = bound<widgets::DbEdit>(panel, QString("edt") + field, src, field);
+    grid->addWidget(caption(panel, text, edit), row, 2);
+    grid->addWidget(edit, row++, 3);
+    componentFields_ << edit;
+  }
+  // "Required Testing": the fields are two characters wide, so a box stores "T" or "F" and
+  // still reads the longer words as written before.
+  auto *required = named<QGroupBox>(panel, "grpRequiredTesting");
+  required->setTitle("Required Testing");
+  auto *req = new QGridLayout(required);
+  req->addWidget(new QLabel("Relief Request", required), 0, 1);
+  const std::tuple<const char *, const char *, const char *> tests[] = {
+      {"Speed", "P_SPEED_REQ", "P_SPEED_REL"},
+      {"Inlet Pressure", "P_INPRESS_RQ", "P_IMPRESS_RL"},
+      {"Vibration", "P_VIBAMP_REQ", "P_VIBAMP_REL"},
+      {"Differential Press", "P_DIFFPRESS", "P_DIFFRELIEF"},
+      {"Flow", "P_FLOW_REQ", "P_FLOW_REL"},
+      {"Bearing Temp", "P_BEAR_TEMP", "P_BEAR_REL"}};
+  int line = 1;
+  for (const auto &[text, flag, relief] : tests) {
+    auto *box = bound<widgets::DbCheckBox>(required, QString("chk") + flag, src, flag);
+    box->setText(text);
+    box->setValueChecked("T;True");
+    box->setValueUnchecked("F;False");
+    auto *reliefEdit = bound<widgets::DbEdit>(required, QString("edt") + relief, src, relief);
+    reliefEdit->setMaximumWidth(70);
+    req->addWidget(box, line, 0);
+    req->addWidget(reliefEdit, line++, 1);
+    componentFields_ << box << reliefEdit;
+  }
+  grid->addWidget(required, std::max(row, 7), 0, 1, 4);
+  return panel;
+}
+
+QWidget *TfrmISTPlan::buildValvePanel(QWidget *parent) {
+  auto *panel = named<QGroupBox>(parent, "pnlValveInfo");
+  panel->setTitle("Valve");
+  db::DataSource *src = &dm_.dtsComponents;
+  auto *grid = new QGridLayout(panel);
+  const std::pair<const char *, const char *> left[] = {
+      {"Comp_Type", "Type"},           {"Comp_Manufacturer", "Manufacturer"}, {"Comp_Model_No", "Model No"},
+      {"Comp_Serial_No", "Serial No"}, {"Comp_Size", "Size"},                  {"V_Line_Number", "Line #"}};
+  const std::pair<const char *, const char *> actuator[] = {
+      {"V_Actuator_Type", "Actuator Type"},                 {"V_Actuator_TPNS", "Actuator TPNS"},
+      {"V_Actuator_Manufacturer", "Actuator Manufacturer"}, {"V_Actuator_Power", "Actuator Power"}};
+  int row = 0;
+  for (const auto &[field, text] : left) {
+    auto *edit = bound<widgets::DbEdit>(panel, QString("edtValve_") + field, src, field);
+    grid->addWidget(caption(panel, text, edit), row, 0);
+    grid->addWidget(edit, row++, 1);
+    componentFields_ << edit;
+  }
+  int right = 0;
+  for (const auto &[field, text] : actuator) {
+    auto *edit = bound<widgets::DbEdit>(panel, QString("edt") + field, src, field);
+    grid->addWidget(caption(panel, text, edit), right, 2);
+    grid->addWidget(edit, right++, 3);
+    componentFields_ << edit;
+  }
+  auto *pen = bound<widgets::DbEdit>(panel, "edtPEN_NO", src, "Penetration_Number");
+  grid->addWidget(caption(panel, "Penetration No.", pen), right, 2);
+  grid->addWidget(pen, right++, 3);
+  componentFields_ << pen;
+  const std::tuple<const char *, const char *, QStringList> lists[] = {
+      {"V_Normal_Position", "Normal Position", kPositionItems},
+      {"V_Failsafe_Position", "Failsafe Position", kPositionItems},
+      {"V_Stroke_Direction", "Stroke Direction", {"Open\tO", "Close\tC", "N/A\t-"}},
+      {"V_Remote_Indicator", "Remote Indicator", {"Yes\tY", "No\tN", "N/A\t-"}},
+      {"V_ActivePassive", "Active/Passive", {"Active\tA", "Passive\tP", "N/A\t-"}}};
+  for (const auto &[field, text, items] : lists) {
+    auto *combo = bound<widgets::DbComboBox>(panel, QString("cbx") + field, src, field);
+    combo->setCodeItems(items);
+    grid->addWidget(caption(panel, text, combo), row, 0);
+    grid->addWidget(combo, row++, 1);
+    componentFields_ << combo;
+  }
+  return panel;
+}
+
+QWidget *TfrmISTPlan::buildTrendPage() {
+  auto *page = named<QWidget>(this, "tsTrend");
+  auto *rows = new QVBoxLayout(page);
+
+  auto *top = new QHBoxLayout;
+  auto *exams = named<QGroupBox>(page, "grpExams");
+  exams->setTitle("Examinations Performed");
+  auto *examColumn = new QVBoxLayout(exams);
+  grdISTExam_ = named<widgets::DbGrid>(exams, "grdISTExam");
+  grdISTExam_->setDataSource(&dm_.dtsExams);
+  widgets::GridColumn code = gridColumn("EXAM_CODE", "Exam Code", 90);
+  widgets::GridColumn status = gridColumn("Status", "Status", 70);
+  status.codeItems = kStatusItems;
+  grdISTExam_->setColumns({code, status});
+  grdISTExam_->setCellColorCallback([](const widgets::GridRowValues &row, const QString &, widgets::CellColors &c) {
+    statusColours(row, row.value("Archived").toBool(), c);
+  });
+  grdISTExam_->setMinimumWidth(190);
+  examColumn->addWidget(grdISTExam_, 1);
+  auto *examButtons = new QHBoxLayout;
+  btnExamUp_ = toolButton(exams, "btnExamUp", QString::fromUtf8("\u25B2"), "Move record up in list");
+  btnExamDown_ = toolButton(exams, "btnExamDown", QString::fromUtf8("\u25BC"), "Move record down in list");
+  navExam_ = named<widgets::DbNavigator>(exams, "navExam");
+  examButtons->addWidget(btnExamUp_);
+  examButtons->addWidget(btnExamDown_);
+  examButtons->addWidget(navExam_);
+  examButtons->addStretch(1);
+  examColumn->addLayout(examButtons);
+  top->addWidget(exams);
+  top->addWidget(buildExamPanel(page), 1);
+  top->addWidget(buildLimitsPanel(page), 1);
+  rows->addLayout(top, 3);
+
+  auto *bottom = new QHBoxLayout;
+  grpHist_ = named<QGroupBox>(page, "grpISTHist");
+  grpHist_->setTitle("Recorded Tests");
+  auto *histColumn = new QVBoxLayout(grpHist_);
+  grdISTHist_ = named<widgets::DbGrid>(grpHist_, "grdISTHist");
+  grdISTHist_->setDataSource(&dm_.dtsHistory);
+  widgets::GridColumn date = gridColumn("Test_Date", "Date", 80);
+  widgets::GridColumn result = gridColumn("Measured_Value_Text", "Results", 80);
+  widgets::GridColumn baseline = gridColumn("Reference_Test", "BL", 30);
+  baseline.checkBox = true;
+  grdISTHist_->setColumns({date, result, baseline});
+  grdISTHist_->setCellColorCallback([](const widgets::GridRowValues &row, const QString &, widgets::CellColors &c) {
+    statusColours(row, false, c);
+  });
+  grdISTHist_->setMinimumWidth(230);
+  histColumn->addWidget(grdISTHist_, 1);
+  auto *histButtons = new QHBoxLayout;
+  btnRecalcStatus_ = named<QPushButton>(grpHist_, "btnRecalcStatus");
+  btnRecalcStatus_->setText("Recalculate Status");
+  navISTHist_ = named<widgets::DbNavigator>(grpHist_, "navISTHist");
+  histButtons->addWidget(navISTHist_);
+  histButtons->addWidget(btnRecalcStatus_);
+  histButtons->addStretch(1);
+  histColumn->addLayout(histButtons);
+  bottom->addWidget(grpHist_);
+  bottom->addWidget(buildTestPanel(page), 1);
+  rows->addLayout(bottom, 2);
+  return page;
+}
+
+QWidget *TfrmISTPlan::buildExamPanel(QWidget *parent) {
+  auto *panel = named<QGroupBox>(parent, "pnlExam");
+  panel->setTitle("Exam");
+  db::DataSource *src = &dm_.dtsExams;
+  auto *grid = new QGridLayout(panel);
+  auto *exam = bound<widgets::DbEdit>(panel, "edtEXAM", src, "Exam_CodeName");
+  exam->setFieldReadOnly(true);
+  edtEXAM_ = exam;
+  grid->addWidget(exam, 0, 0, 1, 4);
+  auto *status = bound<widgets::DbComboBox>(panel, "cbxSTATUS", src, "Status");
+  status->setCodeItems(kStatusItems);
+  auto *archived = bound<widgets::DbCheckBox>(panel, "wwCheckBox1", src, "Archived");
+  archived->setText("Archived");
+  grid->addWidget(caption(panel, "Current Status", status), 1, 0);
+  grid->addWidget(status, 1, 1);
+  grid->addWidget(archived, 1, 2, 1, 2);
+  auto *last = bound<widgets::DbDateEdit>(panel, "edtLastTest_Date", src, "LastTest_Date");
+  grid->addWidget(caption(panel, "Last Test", last), 2, 0);
+  grid->addWidget(last, 2, 1);
+  auto *count = bound<widgets::DbSpinEdit>(panel, "edtTF_Count", src, "TF_Count");
+  auto *unit = bound<widgets::DbComboBox>(panel, "edtTF_DM", src, "TF_DM");
+  unit->setCodeItems({"Days\tD", "Months\tM"});
+  grid->addWidget(caption(panel, "Test Frequency", count), 3, 0);
+  grid->addWidget(count, 3, 1);
+  grid->addWidget(unit, 3, 2, 1, 2);
+  auto *next = bound<widgets::DbDateEdit>(panel, "edtNextTestDue", src, "NextTestDue");
+  next->setFieldReadOnly(true);
+  btnCalcTestDue_ = named<QPushButton>(panel, "btnCalcTestDue");
+  btnCalcTestDue_->setText("...");
+  btnCalcTestDue_->setToolTip("Calculate Next Due date");
+  btnCalcTestDue_->setMaximumWidth(30);
+  grid->addWidget(caption(panel, "Next Due", next), 4, 0);
+  grid->addWidget(next, 4, 1);
+  grid->addWidget(btnCalcTestDue_, 4, 2);
+  auto *exceptionDate = bound<widgets::DbDateEdit>(panel, "edtLastException_Date", src, "LastException_Date");
+  auto *exceptionValue = bound<widgets::DbEdit>(panel, "edtLastException_Value", src, "LastException_Value");
+  lblExceptionUnits_ = named<QLabel>(panel, "lblExceptionUnits");
+  grid->addWidget(caption(panel, "Last Exception", exceptionDate), 5, 0);
+  grid->addWidget(exceptionDate, 5, 1);
+  grid->addWidget(exceptionValue, 5, 2);
+  grid->addWidget(lblExceptionUnits_, 5, 3);
+  auto *remarks = bound<widgets::DbMemo>(panel, "mmoRemarks", src, "Notes");
+  grid->addWidget(remarks, 6, 0, 1, 4);
+  grid->setRowStretch(6, 1);
+  examFields_ << status << last << count << unit << exceptionDate << remarks;
+  numericExamFields_ << exceptionValue;
+  passFailDisabled_ << exceptionValue;
+  return panel;
+}
+
+QWidget *TfrmISTPlan::buildLimitsPanel(QWidget *parent) {
+  auto *panel = named<QGroupBox>(parent, "pnlLimits");
+  panel->setTitle("Acceptance Limits");
+  db::DataSource *src = &dm_.dtsExams;
+  auto *grid = new QGridLayout(panel);
+  auto *refType = bound<widgets::DbEdit>(panel, "edtReferenceType", src, "ReferenceTypeName");
+  refType->setFieldReadOnly(true);
+  auto *refValue = bound<widgets::DbEdit>(panel, "edtReference_Value", src, "Reference_Value");
+  auto *refDate = bound<widgets::DbDateEdit>(panel, "edtReference_Date", src, "Reference_Date");
+  grid->addWidget(refType, 0, 0, 1, 2);
+  grid->addWidget(refValue, 0, 2, 1, 2);
+  grid->addWidget(refDate, 0, 4, 1, 2);
+  numericExamFields_ << refValue << refDate;
+  passFailDisabled_ << refValue << refDate;
+  const std::pair<const char *, const char *> lines[] = {
+      {"UR", "Upper Req:"}, {"UA", "Upper Alert:"}, {"LA", "Lower Alert:"}, {"LR", "Lower Req:"}};
+  int row = 1;
+  for (const auto &[key, text] : lines) {
+    const QString k = key;
+    grid->addWidget(new QLabel(text, panel), row, 0);
+    auto *flag = bound<widgets::DbCheckBox>(panel, "chk" + k + "_Flag", src, k + "_Flag");
+    flag->setText("(R x");
+    auto *multiplier = bound<widgets::DbEdit>(panel, "edt" + k + "_Multiplier", src, k + "_Multiplier");
+    auto *constant = bound<widgets::DbEdit>(panel, "edt" + k + "_Constant", src, k + "_Constant");
+    auto *limit = bound<widgets::DbEdit>(panel, "dbt" + k, src, k + "_Limit");
+    limit->setFieldReadOnly(true);
+    auto *units = named<QLabel>(panel, "lbl" + k + "Units");
+    grid->addWidget(flag, row, 1);
+    grid->addWidget(multiplier, row, 2);
+    grid->addWidget(new QLabel(") +", panel), row, 3);
+    grid->addWidget(constant, row, 4);
+    grid->addWidget(new QLabel("==", panel), row, 5);
+    grid->addWidget(limit, row, 6);
+    grid->addWidget(units, row, 7);
+    limitLines_ << qMakePair(flag, units);
+    numericExamFields_ << multiplier << constant;
+    passFailDisabled_ << flag << multiplier << constant;
+    connect(&flag->link(), &widgets::FieldLink::dataChanged, this, [this] { ISTExamAfterScroll(); });
+    ++row;
+  }
+  btnCalcLimits_ = named<QPushButton>(panel, "btnCalcLimits");
+  btnCalcLimits_->setText("Recalculate Acceptance Limits");
+  grid->addWidget(btnCalcLimits_, row, 0, 1, 8);
+  grid->setRowStretch(row + 1, 1);
+  return panel;
+}
+
+QWidget *TfrmISTPlan::buildTestPanel(QWidget *parent) {
+  auto *panel = named<QGroupBox>(parent, "pnlTest");
+  panel->setTitle("Test");
+  db::DataSource *src = &dm_.dtsHistory;
+  auto *grid = new QGridLayout(panel);
+  auto *date = bound<widgets::DbDateEdit>(panel, "edtTest_Date", src, "Test_Date");
+  auto *status = bound<widgets::DbComboBox>(panel, "edtSTAT", src, "Status");
+  status->setCodeItems(kStatusItems);
+  auto *value = bound<widgets::DbEdit>(panel, "edtMV_STR", src, "Measured_Value_Text");
+  value->setFieldReadOnly(true);
+  auto *procedure = bound<widgets::DbEdit>(panel, "edtPROCEDURE", src, "Procedure");
+  auto *revision = bound<widgets::DbEdit>(panel, "edtProcedure_Revision", src, "Procedure_Revision");
+  auto *baseline = bound<widgets::DbCheckBox>(panel, "chkReference_Test", src, "Reference_Test");
+  baseline->setText("Baseline Test");
+  grid->addWidget(caption(panel, "Test Date", date), 0, 0);
+  grid->addWidget(date, 0, 1);
+  grid->addWidget(caption(panel, "Status", status), 1, 0);
+  grid->addWidget(status, 1, 1);
+  grid->addWidget(caption(panel, "Measured Value", value), 2, 0);
+  grid->addWidget(value, 2, 1);
+  grid->addWidget(caption(panel, "Procedure", procedure), 3, 0);
+  grid->addWidget(procedure, 3, 1);
+  grid->addWidget(caption(panel, "Revision", revision), 4, 0);
+  grid->addWidget(revision, 4, 1);
+  grid->addWidget(baseline, 5, 0, 1, 2);
+  const std::pair<const char *, const char *> limits[] = {
+      {"UR", "Upper Req:"}, {"UA", "Upper Alert:"}, {"LA", "Lower Alert:"}, {"LR", "Lower Req:"}};
+  int row = 0;
+  for (const auto &[key, text] : limits) {
+    const QString k = key;
+    auto *limit = bound<widgets::DbEdit>(panel, "edt" + k + "_Limit", src, k + "_Limit");
+    grid->addWidget(caption(panel, text, limit), row, 2);
+    grid->addWidget(limit, row++, 3);
+    testFields_ << limit;
+    passFailDisabled_ << limit;
+  }
+  auto *notes = bound<widgets::DbMemo>(panel, "mmoNOTES", src, "Notes");
+  grid->addWidget(caption(panel, "Remarks", notes), 4, 2);
+  grid->addWidget(notes, 5, 2, 2, 2);
+  grid->setRowStretch(6, 1);
+  testFields_ << date << status << value << procedure << revision << notes;
+  return panel;
+}
+
+void TfrmISTPlan::buildMenus() {
+  mnuComponent_ = menuBar()->addMenu("Component");
+  mnuComponent_->setObjectName("mnuComponent");
+  const auto item = [this](QMenu *menu, const char *name, const QString &text) {
+    QAction *action = menu->addAction(text);
+    action->setObjectName(name);
+    return action;
+  };
+  miNew_ = item(mnuComponent_, "miNew", "New...");
+  miFind_ = item(mnuComponent_, "miFind", "Find...");
+  cmRemoveRestore_ = item(mnuComponent_, "cmRemoveRestore", "Remove...");
+  miCopy_ = item(mnuComponent_, "miCopy", "Copy");
+  miPaste_ = item(mnuComponent_, "miPaste", "Paste...");
+  miDelete_ = item(mnuComponent_, "miDelete", "Delete...");
+  mnuReports_ = menuBar()->addMenu("Reports");
+  mnuReports_->setObjectName("mnuReports");
+  mnuTrend_ = menuBar()->addMenu("Trend");
+  mnuTrend_->setObjectName("mnuTrend");
+  miPlotExam_ = item(mnuTrend_, "miPlotExam", "Plot Exam [%s]...");
+  miPlotExams_ = item(mnuTrend_, "miPlotExams", "Plot selected Exams...");
+  mnuTools_ = menuBar()->addMenu("Tools");
+  mnuTools_->setObjectName("mnuTools");
+  miValidation_ = item(mnuTools_, "miValidation", "Data Validation Utility...");
+  mnuConfiguration_ = menuBar()->addMenu("Configuration");
+  mnuConfiguration_->setObjectName("mnuConfiguration");
+  miPlotOptions_ = item(mnuConfiguration_, "miPlotOptions", "Plot Options...");
+
+  const auto run = [this](QAction *action, std::function<void()> command) {
+    connect(action, &QAction::triggered, this, [command] { RunGuarded(command); });
+  };
+  run(cmRemoveRestore_, [this] { removeRestoreComponent(); });
+  run(miCopy_, [this] { notImplemented(); });
+  run(miPaste_, [this] { notImplemented(); });
+  run(miValidation_, [this] { notImplemented(); });
+  run(miPlotOptions_, [this] { TfrmOptions::ShowOptions(dm_, TfrmOptions::PlotPage, itPOMod, this); });
+  // These need the plan rules (new component, locate, erase) or the trending and report
+  // windows; they stay off until those exist.
+  for (QAction *waiting : {miNew_, miFind_, miDelete_, miPlotExam_, miPlotExams_}) waiting->setEnabled(false);
+  mnuReports_->setEnabled(false);
+
+  connect(btnExamUp_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(-1); }); });
+  connect(btnExamDown_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(1); }); });
+  for (QPushButton *waiting : {btnCalcTestDue_, btnCalcLimits_, btnRecalcStatus_}) waiting->setEnabled(false);
+}
+
+void TfrmISTPlan::wireNavigators() {
+  // Inserting and erasing components, exams and tests go through the plan rules; until those
+  // exist the navigators offer neither.
+  navComp_->setDataSource(&dm_.dtsComponents);
+  navComp_->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
+                               NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Refresh});
+  navExam_->setDataSource(&dm_.dtsExams);
+  navExam_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel});
+  navExam_->setHint(NavButton::Insert, "Assign new exam");
+  navISTHist_->setDataSource(&dm_.dtsHistory);
+  navISTHist_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel});
+  const std::pair<widgets::DbNavigator *, db::Dataset *> navs[] = {
+      {navComp_, &dm_.tblComponents}, {navExam_, &dm_.tblExams}, {navISTHist_, &dm_.tblHistory}};
+  int table = Components;
+  for (const auto &[nav, dataset] : navs) {
+    db::Dataset *ds = dataset;
+    nav->addButton("btnStamp", "?", "Last modified by...", [ds] { RunGuarded([ds] { ShowRecordStamp(*ds); }); });
+    const int which = table++;
+    nav->setBeforeAction([this, which](NavButton b) { return beforeNavigator(b, which); });
+  }
+}
+
+// The window's own actions in place of the navigators' defaults; true means handled.
+bool TfrmISTPlan::beforeNavigator(NavButton button, int table) {
+  db::Dataset &ds = table == Components ? static_cast<db::Dataset &>(dm_.tblComponents)
+                    : table == Exams    ? static_cast<db::Dataset &>(dm_.tblExams)
+                                        : static_cast<db::Dataset &>(dm_.tblHistory);
+  switch (button) {
+  case NavButton::Edit:
+    RunGuarded([this, table] {
+      if (table == Components) editComponent();
+      else if (table == Exams) editExam();
+      else editTest();
+    });
+    return true;
+  case NavButton::Post:
+    dm_.SetStickyTag(ds, false);
+    return false;
+  case NavButton::Cancel:
+    if (!ConfirmCancelChanges()) return true;
+    dm_.SetStickyTag(ds, false);
+    return false;
+  case NavButton::First:
+    return !ConfirmYesNo("Go to First record?");
+  case NavButton::Last:
+    return !ConfirmYesNo("Go to Last record?");
+  case NavButton::Refresh:
+    RunGuarded([this] {
+      dm_.tblComponents.refresh();
+      dm_.tblExams.refresh();
+      dm_.tblHistory.refresh();
+    });
+    return true;
+  default:
+    return false;
+  }
+}
+
+// --- showing and hiding ---
+
+void TfrmISTPlan::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (handlersRegistered_) return;
+  registerHandlers();
+  RunGuarded([this] {
+    ISTCompAfterScroll();
+    ISTCompDataChanged();
+    ISTCompStateChange();
+    ISTCompViewChange();
+    ISTExamStateChange();
+    ISTExamAfterScroll();
+    ISTHistStateChange();
+  });
+}
+
+void TfrmISTPlan::hideEvent(QHideEvent *event) {
+  QMainWindow::hideEvent(event);
+  if (isMinimized()) return;
+  // Whatever the user left half-typed is posted, or given up when it cannot be.
+  RunGuarded([this] {
+    for (db::Dataset *ds : {static_cast<db::Dataset *>(&dm_.tblHistory), static_cast<db::Dataset *>(&dm_.tblExams),
+                            static_cast<db::Dataset *>(&dm_.tblComponents)})
+      dm_.PostPending(*ds);
+  });
+  clearHandlers();
+}
+
+void TfrmISTPlan::changeEvent(QEvent *event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    EnableFormControls();
+    updateCaption();
+  }
+}
+
+void TfrmISTPlan::closeForLogout() {
+  if (TdlgISTExam *dialog = TdlgISTExam::openInstance()) return dialog->reject();
+  if (TfrmOptions *options = TfrmOptions::openInstance()) return options->closeForLogout();
+  if (TdlgRecordSelect *selector = TdlgRecordSelect::openInstance()) return selector->reject();
+  close();
+}
+
+void TfrmISTPlan::registerHandlers() {
+  handlersRegistered_ = true;
+  dm_.ComponentsOnDataChange = [this] { ISTCompDataChanged(); };
+  dm_.ComponentsOnStateChange = [this] { ISTCompStateChange(); };
+  dm_.ComponentsAfterScroll = [this] { ISTCompAfterScroll(); };
+  dm_.ComponentsOnViewChange = [this] { ISTCompViewChange(); };
+  dm_.ExamsOnStateChange = [this] { ISTExamStateChange(); };
+  dm_.ExamsAfterScroll = [this] { ISTExamAfterScroll(); };
+  dm_.HistoryOnStateChange = [this] { ISTHistStateChange(); };
+}
+
+void TfrmISTPlan::clearHandlers() {
+  if (!handlersRegistered_) return;
+  handlersRegistered_ = false;
+  dm_.ComponentsOnDataChange = nullptr;
+  dm_.ComponentsOnStateChange = nullptr;
+  dm_.ComponentsAfterScroll = nullptr;
+  dm_.ComponentsOnViewChange = nullptr;
+  dm_.ExamsOnStateChange = nullptr;
+  dm_.ExamsAfterScroll = nullptr;
+  dm_.HistoryOnStateChange = nullptr;
+}
+
+// --- following the tables ---
+
+void TfrmISTPlan::updateCaption() {
+  const char *kind = dm_.ComponentsView == cvValve ? "Valve" : dm_.ComponentsView == cvRemoved ? "Removed" : "Pump";
+  setWindowTitle(QString("IST %1 Components for %2").arg(kind, dm_.PlantUnitName()));
+}
+
+void TfrmISTPlan::EnableFormControls() {
+  db::Table &comps = dm_.tblComponents;
+  const bool browsing = comps.state() == db::DatasetState::Browse;
+  const bool empty = !comps.isActive() || comps.isEmpty();
+  cmRemoveRestore_->setEnabled(browsing && !empty);
+  mnuTools_->menuAction()->setEnabled(browsing && !empty);
+  mnuConfiguration_->menuAction()->setEnabled(browsing);
+  enableTrend();
+}
+
+void TfrmISTPlan::enableTrend() {
+  db::Table &comps = dm_.tblComponents;
+  const bool compsOk = comps.state() == db::DatasetState::Browse && !comps.isEmpty() &&
+                       dm_.ComponentsView != cvRemoved;
+  const bool examBrowsing = dm_.tblExams.state() == db::DatasetState::Browse && !dm_.tblExams.isEmpty();
+  mnuTrend_->menuAction()->setEnabled(compsOk && numeric_ && examBrowsing);
+}
+
+void TfrmISTPlan::ISTCompDataChanged() {
+  EnableFormControls();
+  colourComponentFields();
+}
+
+void TfrmISTPlan::ISTCompStateChange() {
+  colourComponentFields();
+  EnableFormControls();
+}
+
+void TfrmISTPlan::ISTCompAfterScroll() {
+  db::Table &comps = dm_.tblComponents;
+  const bool valve = comps.isActive() && !comps.isEmpty() &&
+                     comps.fieldByName("RECORD_TYPE").asString().trimmed() == "V";
+  pnlPumpInfo_->setVisible(!valve);
+  pnlValveInfo_->setVisible(valve);
+  lblComp_No_->setText(valve ? "Valve Number" : "Pump Number");
+  compWord_ = valve ? "Valve" : "Pump";
+}
+
+void TfrmISTPlan::ISTCompViewChange() {
+  cbxView_->setCurrentIndex(dm_.ComponentsView == cvValve ? 1 : dm_.ComponentsView == cvRemoved ? 2 : 0);
+  cmRemoveRestore_->setText(dm_.ComponentsView == cvRemoved ? "Restore to service..." : "Remove from service...");
+  updateCaption();
+  EnableFormControls();
+}
+
+void TfrmISTPlan::ISTExamStateChange() {
+  colourExamFields();
+  enableTrend();
+}
+
+void TfrmISTPlan::ISTExamAfterScroll() {
+  db::Table &exams = dm_.tblExams;
+  const bool has = exams.isActive() && !exams.isEmpty();
+  const QString code = has ? exams.fieldByName("EXAM_CODE").asString().trimmed() : QString();
+  grpHist_->setTitle(has ? code + " Test Results" : QString("Recorded Tests"));
+  miPlotExam_->setText(QString("Plot Exam [%1]...").arg(code));
+  numeric_ = !has || exams.fieldByName("Test_Type").asString().trimmed() == "1";
+  for (QWidget *w : passFailDisabled_) w->setEnabled(numeric_);
+  for (const auto &[flag, units] : limitLines_) {
+    units->setText(has && dm_.tblExams.findField("Units") ? exams.fieldByName("Units").asString().trimmed() : QString());
+    units->setVisible(numeric_ && flag->isChecked());
+  }
+  lblExceptionUnits_->setVisible(numeric_);
+  colourExamFields();
+  enableTrend();
+}
+
+void TfrmISTPlan::ISTHistStateChange() { colourTestFields(); }
+
+void TfrmISTPlan::colourComponentFields() {
+  widgets::applyFieldLook(componentFields_, widgets::lookForEditing(dm_.tblComponents.isEditing()));
+}
+
+void TfrmISTPlan::colourExamFields() {
+  const widgets::FieldLook look = widgets::lookForEditing(dm_.tblExams.isEditing());
+  widgets::applyFieldLook(examFields_, look);
+  widgets::applyFieldLook(numericExamFields_, numeric_ ? look : widgets::FieldLook::ReadOnly);
+  widgets::applyFieldLook(edtEXAM_, widgets::FieldLook::ReadOnly);
+}
+
+void TfrmISTPlan::colourTestFields() {
+  widgets::applyFieldLook(testFields_, widgets::lookForEditing(dm_.tblHistory.isEditing()));
+}
+
+// --- commands ---
+
+bool TfrmISTPlan::hasRight(int right) { return dm_.HasRight(right); }
+
+void TfrmISTPlan::editComponent() {
+  db::Table &comps = dm_.tblComponents;
+  if (comps.state() != db::DatasetState::Browse || comps.isEmpty() || !hasRight(itCOMod)) return;
+  if (TryEdit(comps, 2, true)) dm_.SetStickyTag(comps, true);
+}
+
+void TfrmISTPlan::postComponent() {
+  dm_.SetStickyTag(dm_.tblComponents, false);
+  dm_.tblComponents.post();
+}
+
+void TfrmISTPlan::cancelComponent() {
+  if (!ConfirmCancelChanges()) return;
+  dm_.SetStickyTag(dm_.tblComponents, false);
+  dm_.tblComponents.cancel();
+}
+
+void TfrmISTPlan::removeRestoreComponent() {
+  db::Table &comps = dm_.tblComponents;
+  if (comps.isEmpty() || !hasRight(itCORem)) return;
+  const bool restore = dm_.ComponentsView == cvRemoved;
+  const QString number = comps.fieldByName("Component_Number").asString().trimmed();
+  if (!ConfirmOkCancel(QString("%1 Summary # %2 %3 service?")
+                           .arg(restore ? "Restore" : "Remove", number, restore ? "to" : "from")))
+    return;
+  editComponent();
+  if (!comps.isEditing()) return;
+  comps.fieldByName("Removed").setValue(!restore);
+  try {
+    postComponent();
+  } catch (...) {
+    comps.cancel();
+    throw;
+  }
+  comps.refresh();
+}
+
+void TfrmISTPlan::notImplemented() { InformationBox("Function not implemented in this version."); }
+
+void TfrmISTPlan::editExam() {
+  db::Table &exams = dm_.tblExams;
+  if (exams.state() != db::DatasetState::Browse || exams.isEmpty() || !hasRight(itEXMod)) return;
+  if (TryEdit(exams, 2, true)) dm_.SetStickyTag(exams, true);
+}
+
+void TfrmISTPlan::moveExam(int direction) {
+  if (!hasRight(itEXMod)) return;
+  dm_.SwapSequence(dm_.tblExams, "SeqNo", direction);
+}
+
+void TfrmISTPlan::editTest() {
+  db::Table &tests = dm_.tblHistory;
+  if (tests.state() != db::DatasetState::Browse || tests.isEmpty() || !hasRight(itTTMod)) return;
+  if (TryEdit(tests, 2, true)) dm_.SetStickyTag(tests, true);
+}
+
+// --- placement ---
+
+void TfrmISTPlan::readPlacement() {
+  TIniOut &ini = dm_.WorkstationSettings();
+  int width = std::max(kDefaultWidth, ini.ReadInteger(kSection, "Width", kDefaultWidth));
+  int height = std::max(kDefaultHeight, ini.ReadInteger(kSection, "Height", kDefaultHeight));
+  int top = ini.ReadInteger(kSection, "Top", 20);
+  int left = ini.ReadInteger(kSection, "Left", 20);
+  if (const QScreen *screen = QApplication::primaryScreen()) {
+    // A window that would reach past the screen's bottom or right edge moves up or left.
+    top = std::min(top, screen->size().height() - height);
+    left = std::min(left, screen->size().width() - width);
+  }
+  resize(width, height);
+  move(std::max(0, left), std::max(0, top));
+}
+
+void TfrmISTPlan::savePlacement() {
+  TIniOut &ini = dm_.WorkstationSettings();
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  ini.WriteInteger(kSection, "Width", normal.width());
+  ini.WriteInteger(kSection, "Height", normal.height());
+  // The position is the frame's, as move() takes it back.
+  const bool normalState = !isMaximized() && !isMinimized();
+  ini.WriteInteger(kSection, "Top", normalState ? y() : normal.top());
+  ini.WriteInteger(kSection, "Left", normalState ? x() : normal.left());
+  ini.WriteInteger(kSection, "Order", cbxOrder_->currentIndex());
+}
+
+} // namespace quenda
