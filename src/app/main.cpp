@@ -3,6 +3,7 @@
 #include "admin/windows/admin_commands.h"
 #include "admin/windows/frm_db_maint.h"
 #include "base/prompts.h"
+#include "datasheets/windows/frm_test_sheet.h"
 #include "plan/windows/plan_commands.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
@@ -24,6 +25,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
   commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
+  commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   return commands;

@@ -14,6 +14,7 @@
 #include "ui_main_window.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QDesktopServices>
 #include <QDialog>
@@ -131,6 +132,7 @@ void TfrmMain::setupCommands() {
   dropUnless(bool(commands_.selectPlant), ui_->pmSelectPlant);
   dropUnless(bool(commands_.options), ui_->cmOptions);
   dropUnless(bool(commands_.userAccounts), ui_->cmUsers);
+  setupTrendingCommands();
   setupPlanCommands();
 }
 
@@ -147,6 +149,27 @@ void TfrmMain::setupPlanCommands() {
   ui_->tbMain->addAction(miComponents_);
   ui_->tbMain->widgetForAction(miComponents_)->setObjectName("btnISTPlan");
   connect(miComponents_, &QAction::triggered, this, [this] { RunGuarded([this] { EditComponents(); }); });
+}
+
+// The "Trending" menu with the data sheets, present when the data-sheet window is.
+void TfrmMain::setupTrendingCommands() {
+  if (!commands_.enterTests) return;
+  mnuTrending_ = new QMenu("Trending", this);
+  mnuTrending_->setObjectName("mnuTrending");
+  ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuTrending_);
+  miEnterTests_ = mnuTrending_->addAction("Enter && Log Data Sheets...");
+  miEnterTests_->setObjectName("miEnterTests");
+  miEnterTests_->setIconText("Data Sheets");
+  miEnterTests_->setToolTip("Enter && Log Data Sheets...");
+  mnuTrending_->addSeparator();
+  ui_->tbMain->addAction(miEnterTests_);
+  ui_->tbMain->widgetForAction(miEnterTests_)->setObjectName("btnEnterTests");
+  connect(miEnterTests_, &QAction::triggered, this, [this] { RunGuarded([this] { EnterTests(); }); });
+}
+
+void TfrmMain::EnterTests() {
+  if (!commands_.enterTests || !dm_.HasRight(tsTSOpn)) return;
+  commands_.enterTests(this);
 }
 
 // The "Trending" menu with the data sheets, present when the data-sheet window is.
@@ -315,6 +338,10 @@ void TfrmMain::EnableMenu(bool enabled) {
   ui_->mnuConfiguration->menuAction()->setEnabled(enabled);
   ui_->mnuConfiguration->setEnabled(enabled);
   ui_->cmOptions->setEnabled(plantOpen && bool(commands_.options));
+  if (mnuTrending_) {
+    mnuTrending_->menuAction()->setEnabled(plantOpen);
+    miEnterTests_->setEnabled(plantOpen);
+  }
   if (mnuPlan_) {
     mnuPlan_->menuAction()->setEnabled(plantOpen);
     miComponents_->setEnabled(plantOpen);

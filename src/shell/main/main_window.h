@@ -60,6 +60,8 @@ public:
   void ManageUserAccounts();
   void EditComponents();
   void ShowAbout();
+  // "Enter && Log Data Sheets...": the data-sheet window, with the right to open it.
+  void EnterTests();
 
   // What runs once when the window is first shown: the idle timer, the connect sequence and
   // the first-run help. Public so that tests can start a session without showing the window.
@@ -89,6 +91,7 @@ protected:
 
 private:
   void setupCommands();
+  void setupTrendingCommands();
   void restoreSettings();
   void saveSettings();
   void openHelpFile(const QString &name);
@@ -102,6 +105,8 @@ private:
   InputActivityFilter *activity_ = nullptr;
   QTimer idleTimer_;
   QPointer<TfrmAbout> about_;
+  QMenu *mnuTrending_ = nullptr;
+  QAction *miEnterTests_ = nullptr;
   QMenu *mnuPlan_ = nullptr;
   QAction *miComponents_ = nullptr;
   bool virginRun_ = true;
