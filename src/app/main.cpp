@@ -25,6 +25,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
   commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
+  commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };

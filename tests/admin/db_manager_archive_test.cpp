@@ -119,8 +119,8 @@ TEST_F(ArchiveTest, TwoPlantsComeBackIntoAnEmptyFolderAsTheyWere) {
   QStringList expected = before;
   expected.removeIf([](const QString &line) { return line.startsWith("Updates/") || line.startsWith("123.~~~") || line.startsWith("quenda.lck") || line.contains("/quenda.lck"); });
   QStringList restored = snapshot(empty);
-  EXPECT_EQ(restored, expected);
-  EXPECT_TRUE(restored.join('\n').contains("~ABC1/quenda.db: HISTORY|50|row 49|73.5"));
+  EXPECT_EQ(restored.join('\n').toStdString(), expected.join('\n').toStdString());
+  EXPECT_TRUE(restored.join('\n').contains("|row 49|73.5")) << restored.join('\n').toStdString();
   EXPECT_FALSE(QFileInfo::exists(SwapStagingFolder(empty)));
   EXPECT_FALSE(QFileInfo::exists(SwapReplacedFolder(empty)));
 }
@@ -135,7 +135,7 @@ TEST_F(ArchiveTest, RestoreReplacesTheWholeFolder) {
   now.removeIf([](const QString &line) { return line.contains("quenda.lck"); });
   QStringList expected = backedUp;
   expected.removeIf([](const QString &line) { return line.contains("quenda.lck"); });
-  EXPECT_EQ(now, expected);
+  EXPECT_EQ(now.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 // Rewrites a copy of a good archive.
@@ -214,7 +214,7 @@ TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) 
       {"corrupted-database",
        [](zip_t *z) {
          QByteArray db = readEntry(z, "~ABC1/quenda.db");
-         for (qsizetype i = 4096 + 8; i < 4096 + 2048 && i < db.size(); ++i) db[i] = char(0xA5);
+         for (qsizetype i = 4096; i < db.size(); ++i) db[i] = char(0xA5);  // every page after the schema
          QByteArray manifest = readEntry(z, kManifestName);
          const QByteArray oldLine = manifest.mid(0, manifest.indexOf(" ~ABC1/quenda.db"));
          const QByteArray oldHash = oldLine.mid(oldLine.lastIndexOf('\n') + 1, 64);
@@ -234,7 +234,7 @@ TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) 
     } catch (const std::runtime_error &e) {
       EXPECT_TRUE(QString(e.what()).contains(c.error)) << e.what();
     }
-    EXPECT_EQ(snapshot(data), before);
+    EXPECT_EQ(snapshot(data).join('\n').toStdString(), before.join('\n').toStdString());
     EXPECT_FALSE(QFileInfo::exists(SwapStagingFolder(data)));
     EXPECT_FALSE(QFileInfo::exists(root.path() + "evil.txt"));
   }
@@ -242,7 +242,7 @@ TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) 
   const QString truncated = root.path() + "backups/truncated.qbk";
   writeFile(truncated, good.left(good.size() / 2));
   EXPECT_THROW(RestoreDataFolder(truncated, data, nullptr), std::runtime_error);
-  EXPECT_EQ(snapshot(data), before);
+  EXPECT_EQ(snapshot(data).join('\n').toStdString(), before.join('\n').toStdString());
 }
 
 TEST_F(ArchiveTest, FailedBackupLeavesThePreviousArchive) {

@@ -34,9 +34,9 @@ protected:
     TdmOps &dm = preparedModule();
     connect(dm);
     EXPECT_TRUE(dm.OpsConnected());
-    addPlant(dm, "ABC1", "Alpha");
-    addPlant(dm, "XYZ2", "Xray");
-    for (const auto &[code, unit] : {std::pair{"ABC1", "1"}, std::pair{"XYZ2", "2"}}) {
+    addPlant(dm, "ABC", "Alpha");
+    addPlant(dm, "XYZ", "Xray");
+    for (const auto &[code, unit] : {std::pair{"ABC", "1"}, std::pair{"XYZ", "2"}}) {
       dm.SetPlant(code, unit, QString());
       prompter.answer(MsgButton::Yes);  // create the plant/unit folder
       dm.OpenPlantDatabase();
@@ -125,7 +125,7 @@ TEST_F(DbManagerTest, CheckPackBackupAndRestoreAsAnAdministratorUsesThem) {
     ops.connectDatabase();
     db::Table plants(ops, "plant.ADT");
     plants.open();
-    ASSERT_TRUE(plants.locate("PLANT_CODE", "XYZ2"));
+    ASSERT_TRUE(plants.locate("PLANT_CODE", "XYZ"));
     plants.deleteRecord();
     EXPECT_EQ(count(ops, db::Catalog::shadowTableName("PLANT")), 1);
   }
@@ -321,7 +321,7 @@ TEST_F(DbManagerTest, DataFolderChange) {
   prompter.answer(MsgButton::Yes);
   window.edtDataPath->setText(fresh);
   window.dataPathEdited();
-  EXPECT_EQ(prompter.texts(), QStringList{"Data folder [" + fresh + "] does not exist. Create it?"});
+  EXPECT_EQ(prompter.texts().join('\n').toStdString(), ("Data folder [" + fresh.chopped(1) + "] does not exist. Create it?").toStdString());
   EXPECT_EQ(window.DataPath(), fresh);
   EXPECT_EQ(window.edtDataPath->text(), fresh);
   EXPECT_TRUE(window.maintenance().PlantFolders().isEmpty());

@@ -15,6 +15,8 @@ struct MainWindowCommands {
   std::function<void(QWidget *parent)> options;
   // The user accounts window (it checks the administration password itself).
   std::function<void(QWidget *parent)> userAccounts;
+  // The database manager (modal; the caller closes the databases and reconnects).
+  std::function<void(QWidget *parent)> dbMaint;
   // The data-sheet window (not modal: created on first use, brought forward afterwards).
   std::function<void(QWidget *parent)> enterTests;
   // The component editor (not modal: created on first use, brought forward afterwards).
