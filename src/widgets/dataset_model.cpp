@@ -8,7 +8,37 @@
 
 namespace quenda::widgets {
 
-DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {
+  connect(&changeTimer_, &QTimer::timeout, this, &DatasetModel::checkForChanges);
+  changeTimer_.start(kCheckIntervalMs);
+}
+
+void DatasetModel::checkForChanges() {
+  db::Dataset *ds = dataset();
+  if (!ds || ds->state() != db::DatasetState::Browse)
+    return;
+  try {
+    ds->refreshIfChanged();  // tells its controls, this model among them
+  } catch (const std::exception &) {
+    // Another workstation holds the database just now: the next check tries again.
+  }
+}
+
+int DatasetModel::currentRecNo(db::Dataset &ds) const {
+  try {
+    return ds.recNo();
+  } catch (const std::exception &) {
+    return currentRow_ + 1;
+  }
+}
+
+int DatasetModel::countRows(db::Dataset &ds, int otherwise) const {
+  try {
+    return ds.recordCount();
+  } catch (const std::exception &) {
+    return otherwise;  // painting goes on with what is known; the next check reads again
+  }
+}
 
 db::Dataset *DatasetModel::dataset() const {
   return shownDataset(source_);
@@ -38,12 +68,15 @@ QString DatasetModel::columnField(int column) const {
 void DatasetModel::rebuild() {
   beginResetModel();
   cache_.clear();
+  lastShown_.clear();
   fieldIndex_.clear();
   effective_ = columns_;
+  const int oldCount = count_;
   count_ = 0;
   insertedRow_ = -1;
   db::Dataset *ds = dataset();
   lastState_ = ds ? ds->state() : db::DatasetState::Inactive;
+  const bool sameDataset = ds == lastDataset_;
   lastDataset_ = ds;
   if (ds && ds->isActive()) {
     for (int i = 0; i < ds->fieldCount(); ++i)
@@ -56,9 +89,9 @@ void DatasetModel::rebuild() {
           effective_.push_back(column);
         }
     }
-    count_ = ds->recordCount();
+    count_ = countRows(*ds, sameDataset ? oldCount : 0);
     if (ds->state() == db::DatasetState::Insert)
-      insertedRow_ = qBound(0, ds->recNo() - 1, count_);
+      insertedRow_ = qBound(0, currentRecNo(*ds) - 1, count_);
   }
   codes_.clear();
   columnIndex_.clear();
@@ -90,7 +123,7 @@ void DatasetModel::onStateChanged() {
     return;
   }
   if (state == db::DatasetState::Browse && insertedRow_ >= 0) {
-    const int newCount = ds->recordCount();
+    const int newCount = countRows(*ds, count_ + 1);
     if (newCount == count_) {  // cancelled: the inserted row goes away
       beginRemoveRows({}, insertedRow_, insertedRow_);
       insertedRow_ = -1;
@@ -114,7 +147,9 @@ void DatasetModel::onDataChanged() {
     refreshRow(currentRow_);
     return;
   }
-  const int newCount = ds->recordCount();
+  const int newCount = countRows(*ds, count_);
+  for (auto it = cache_.cbegin(); it != cache_.cend(); ++it)
+    lastShown_.insert(it.key(), it.value());
   cache_.clear();
   if (newCount != count_ || insertedRow_ >= 0) {
     beginResetModel();
@@ -141,7 +176,7 @@ void DatasetModel::updateCurrent() {
     if (insertedRow_ >= 0)
       row = insertedRow_;
     else if (!ds->isEmpty())
-      row = ds->recNo() - 1;
+      row = currentRecNo(*ds) - 1;
   }
   if (row != currentRow_) {
     currentRow_ = row;
@@ -170,10 +205,19 @@ const DatasetModel::CachedRow *DatasetModel::cached(int row) const {
   if (!ds || !ds->isActive())
     return nullptr;
   const int from = row - row % kBlockRows;
-  const QVector<db::PeekedRow> rows = ds->peekRows(from, kBlockRows);
+  QVector<db::PeekedRow> rows;
+  try {
+    rows = ds->peekRows(from, kBlockRows);
+  } catch (const std::exception &) {
+    // Another workstation holds the database: show what was shown, read on the next paint.
+    it = lastShown_.constFind(row);
+    return it == lastShown_.constEnd() ? nullptr : &it.value();
+  }
   rowsRead_ += int(rows.size());
-  for (int i = 0; i < rows.size(); ++i)
+  for (int i = 0; i < rows.size(); ++i) {
     cache_.insert(from + i, CachedRow{rows[i].bookmark, rows[i].values, rows[i].texts});
+    lastShown_.remove(from + i);
+  }
   it = cache_.constFind(row);
   return it == cache_.constEnd() ? nullptr : &it.value();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 namespace quenda::widgets {
 
@@ -14,10 +15,15 @@ namespace quenda::widgets {
 // fires events), so a grid over a large table reads no more than it shows. The record being
 // edited or inserted shows its live values; an inserted record appears at the place where it
 // was inserted.
+//
+// Every kCheckIntervalMs the model asks the dataset whether another workstation changed the
+// data, and the rows shown are read again when it did. A read that fails (another
+// workstation holds the database) leaves the rows as last shown; the next paint tries again.
 class DatasetModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   static constexpr int kBlockRows = 64;
+  static constexpr int kCheckIntervalMs = 1000;
 
   explicit DatasetModel(QObject *parent = nullptr);
 
@@ -44,6 +50,9 @@ public:
 
   // How many rows were read from the dataset so far (for tests of on-demand reading).
   int rowsRead() const { return rowsRead_; }
+
+  // Reads the rows again when the data changed since they were read (the timer calls it).
+  void checkForChanges();
 
   int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
@@ -75,6 +84,10 @@ private:
   QVariant cellValue(int row, int column) const;
   bool cellChecked(int row, int column) const;
   db::Field *columnFieldPtr(int column) const;
+  // The dataset's row count, or `otherwise` when it cannot be read now.
+  int countRows(db::Dataset &ds, int otherwise) const;
+  // The dataset's 1-based position, or the one shown when it cannot be read now.
+  int currentRecNo(db::Dataset &ds) const;
 
   QPointer<db::DataSource> source_;
   QVector<GridColumn> columns_;
@@ -93,6 +106,9 @@ private:
   db::DatasetState lastState_ = db::DatasetState::Inactive;
   QPointer<db::Dataset> lastDataset_;  // the dataset the rows were built for
   mutable QHash<int, CachedRow> cache_;  // by stored row position (0-based)
+  // Rows as shown before the data changed: shown while they cannot be read again.
+  mutable QHash<int, CachedRow> lastShown_;
+  QTimer changeTimer_;
   mutable int rowsRead_ = 0;
 };
 

@@ -202,3 +202,44 @@ TEST_F(GridTest, WithoutMultiSelectOnlyTheCurrentRecordIsChosen) {
   EXPECT_EQ(chosen[0], table->bookmark());
   EXPECT_EQ(field("CODE"), "I03");
 }
+
+// A second workstation changes rows the grid shows: the periodic check shows the change; while
+// that workstation holds the database, the grid shows what it had and reads on a later paint.
+TEST_F(GridTest, ShowsWhatAnotherWorkstationCommittedAndWaitsOutABusyDatabase) {
+  addItems(200);
+  db.setBusyTimeout(20);
+  table->open();
+  grid.setDataSource(&source);
+  DatasetModel &model = *grid.datasetModel();
+  EXPECT_EQ(model.index(1, 1).data().toString(), "Item 2");
+  quenda::db::Connection other;
+  other.setPath(dir.path());
+  other.connectDatabase();
+  other.exec("UPDATE ITEMS SET NAME = 'Renamed' WHERE CODE IN ('I01', 'I02')");
+  other.exec("DELETE FROM ITEMS WHERE CODE = 'I03'");
+  model.checkForChanges();
+  EXPECT_EQ(model.index(0, 1).data().toString(), "Renamed");
+  EXPECT_EQ(field("NAME"), "Renamed");  // the current record too
+  EXPECT_EQ(model.index(2, 1).data().toString(), "Item 4");
+  EXPECT_EQ(model.rowCount(), 199);
+
+  // The other workstation spills a long change into the file: nothing can be read.
+  other.exec("PRAGMA cache_size = 2");
+  other.begin();
+  other.exec("UPDATE ITEMS SET NAME = 'Later' WHERE CODE = 'I02'");
+  for (int i = 300; i < 700; ++i)
+    other.exec("INSERT INTO ITEMS (CODE, NAME) VALUES (?, ?)", {QString("X%1").arg(i), QString(20, 'x')});
+  model.checkForChanges();
+  EXPECT_EQ(model.index(1, 1).data().toString(), "Renamed");  // as shown before
+  EXPECT_EQ(model.index(150, 1).data().toString(), "");       // never read: empty for now
+  grid.show();
+  grid.scrollTo(model.index(150, 0));
+  grid.viewport()->repaint();  // paints without failing
+  other.commit();
+  model.checkForChanges();
+  EXPECT_EQ(model.index(1, 1).data().toString(), "Later");
+  auto row150 = db.prepare("SELECT NAME FROM ITEMS ORDER BY CODE LIMIT 1 OFFSET 150");
+  ASSERT_TRUE(row150.step());
+  EXPECT_EQ(model.index(150, 1).data().toString(), row150.value(0).toString());
+  EXPECT_EQ(model.rowCount(), 599);
+}
