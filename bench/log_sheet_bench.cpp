@@ -1,0 +1,204 @@
+// log_sheet: logging a 200-row sheet (each exam with 50 earlier tests) through the sheet
+// logging with the plan's rules vs the same reads and writes as plain prepared statements in
+// one transaction: insert each history row, update each exam (status, limits, reference,
+// last test, next due), update each sheet row, delete the unanswered rows.
+#include "bench/bench_database.h"
+#include "datasheets/sheet_logging.h"
+#include "datasheets/test_sheet_tables.h"
+#include "db/query.h"
+#include "db/table.h"
+#include "db/transaction.h"
+#include "plan/ist_plan.h"
+#include "storage/structure_check.h"
+#include <QDate>
+#include <QFileInfo>
+
+using namespace quenda;
+
+namespace {
+
+constexpr int kRows = 200;
+constexpr int kEarlierTests = 50;
+
+// The program folder beside the benchmark's folder holds the structure files.
+QString programFolder() { return QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath() + "/../bin/"; }
+
+struct PlantFixture {
+  QTemporaryDir plantDir, opsDir;
+  db::Connection plant, ops;
+  int sheetNo = 0;
+
+  PlantFixture() {
+    storage::VerifyStructure(plantDir.path() + "/", programFolder() + "QuendaPlant.ads", true, "Local");
+    storage::VerifyStructure(opsDir.path() + "/", programFolder() + "Quenda.ads", true, "Local");
+    plant.setPath(plantDir.path());
+    plant.connectDatabase();
+    ops.setPath(opsDir.path());
+    ops.connectDatabase();
+    db::Transaction t(plant);
+    plant.exec("INSERT INTO SURVEILLANCE (SURV_ID, Procedure, Revision_Number) VALUES ('S1', 'OP-1', '1')");
+    const QDate start(2000, 1, 1);
+    for (int i = 0; i < kRows; ++i) {
+      const QString comp = QString("C%1").arg(i, 5, 10, QChar('0')), exam = QString("E%1").arg(i, 5, 10, QChar('0'));
+      plant.exec("INSERT INTO COMPONENTS (COMP_ID, RECORD_TYPE, Component_Number, Removed) VALUES (?, 'P', ?, 0)",
+                 {comp, "P-" + comp});
+      plant.exec("INSERT INTO EXAMS (EXAM_ID, COMP_ID, SeqNo, Test_Type, Reference_Type, Reference_Value, Status, "
+                 "UR_Flag, UR_Multiplier, UR_Limit, UA_Flag, UA_Multiplier, UA_Limit, TF_Count, TF_DM, Archived) "
+                 "VALUES (?, ?, 1, 1, 1, 100, 'N', 1, 1.2, 120, 1, 1.1, 110, 3, 'M', 0)",
+                 {exam, comp});
+      for (int k = 0; k < kEarlierTests; ++k)
+        plant.exec("INSERT INTO HISTORY (REC_ID, EXAM_ID, COMP_ID, Test_Date, Measured_Value, Test_Type, "
+                   "UR_Limit, UA_Limit, Status) VALUES (?, ?, ?, ?, ?, 1, 120, 110, 'N')",
+                   {QString("H%1-%2").arg(i).arg(k), exam, comp, start.addDays(30 * k).toString(Qt::ISODate),
+                    90 + k % 7});
+      plant.exec("INSERT INTO SURVEILLANCE_STEPS (REC_ID, SURV_ID, EXAM_ID, SeqNo, Step_Number) VALUES (?, 'S1', ?, ?, ?)",
+                 {"R" + exam, exam, i + 1, QString::number(i + 1)});
+    }
+    t.commit();
+  }
+
+  // A new sheet with every row answered and one more left empty.
+  void newSheet() {
+    db::Transaction t(plant);
+    plant.exec("INSERT INTO TestSheet (SURV_ID, Logged) VALUES ('S1', 0)");
+    sheetNo = int(plant.lastInsertRowId());
+    plant.exec("INSERT INTO TESTSHEET_DATA (SheetNo, SURV_ID, SeqNo, Step_Number, EXAM_ID, COMP_ID, Test_Type, "
+               "UR_Flag, UA_Flag, UR_Limit, UA_Limit, Test_MV, Test_Value, Test_Date) "
+               "SELECT ?, 'S1', s.SeqNo, s.Step_Number, e.EXAM_ID, e.COMP_ID, 1, 1, 1, 120, 110, '101', 101, "
+               "'2010-01-01' FROM SURVEILLANCE_STEPS s JOIN EXAMS e ON e.EXAM_ID = s.EXAM_ID",
+               {sheetNo});
+    plant.exec("INSERT INTO TESTSHEET_DATA (SheetNo, SURV_ID, SeqNo, Step_Number) VALUES (?, 'S1', 999, 'X')",
+               {sheetNo});
+    t.commit();
+  }
+};
+
+void ours(benchmark::State &state) {
+  PlantFixture f;
+  db::Table components(f.plant, "COMPONENTS"), search(f.plant, "COMPONENTS"), exams(f.plant, "EXAMS"),
+      history(f.plant, "HISTORY"), definitions(f.ops, "EXAMDEFINITION"), edLookup(f.ops, "EXAMDEFINITION"),
+      surveillance(f.plant, "SURVEILLANCE"), steps(f.plant, "SURVEILLANCE_STEPS"), sheets(f.plant, "TestSheet"),
+      rows(f.plant, "TESTSHEET_DATA"), survLookup(f.plant, "SURVEILLANCE"), compLookup(f.plant, "COMPONENTS");
+  db::Query examIds(f.plant);
+  db::DataSource componentSource(&components), examSource(&exams), surveillanceSource(&surveillance),
+      sheetSource(&sheets);
+  components.setIndexName("ByCompNo");
+  exams.setIndexName("BYSEQNO");
+  exams.setMasterSource(&componentSource);
+  exams.setMasterFields("COMP_ID");
+  history.setIndexName("BYDATE");
+  history.setMasterSource(&examSource);
+  history.setMasterFields("EXAM_ID");
+  steps.setIndexName("BYSEQNO");
+  steps.setMasterSource(&surveillanceSource);
+  steps.setMasterFields("SURV_ID");
+  sheets.setIndexName("PRIMARY");
+  rows.setIndexName("BYSEQNO");
+  rows.setMasterSource(&sheetSource);
+  rows.setMasterFields("SheetNo");
+  plan::PlanViews views;
+  plan::PlanHooks hooks{.tryLocked = [](const std::function<void()> &action, bool) { return action(), true; },
+                        .userName = [] { return QString("BENCH"); },
+                        .valueExists = [](const QString &, const QString &, const QString &) { return false; },
+                        .hourglass = [](bool) {},
+                        .componentsViewChanged = [] {},
+                        .examDefinitionViewChanged = [] {}};
+  plan::IstPlan plan({f.plant, f.ops, components, search, exams, history, definitions, edLookup, surveillance, steps,
+                      rows, examIds},
+                     hooks, views);
+  SetupTestSheetTables({sheets, rows, survLookup, edLookup, compLookup});
+  for (db::Dataset *d : std::initializer_list<db::Dataset *>{&components, &exams, &history, &survLookup, &sheets, &rows})
+    d->open();
+  plan.components.setView(cvPump);
+  const SheetLogging logging{
+      .plant = f.plant, .sheets = sheets, .components = components, .exams = exams, .history = history,
+      .reachAllComponents = [&](bool on) { plan.components.setView(on ? cvAll : cvPump); },
+      .insertHistory = [&] { plan.history.insertHistory(); },
+      .recalcExamStatus = [&](bool all) { return plan.recalc.run(all); },
+      .tryEdit = [](db::Dataset &d) { return d.edit(), true; },
+      .stamp = [](db::Dataset &) {},
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.newSheet();
+    sheets.refresh();
+    sheets.last();
+    state.ResumeTiming();
+    if (LogTestSheet(logging) != SheetLogResult::Logged) state.SkipWithError("not logged");
+  }
+}
+
+void baseline(benchmark::State &state) {
+  PlantFixture f;
+  sqlite3 *db = f.plant.handle();
+  auto prepare = [db](const char *sql) {
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    return s;
+  };
+  sqlite3_stmt *readRows = prepare("SELECT __rid, EXAM_ID, COMP_ID, Test_Value, Test_Date FROM TESTSHEET_DATA "
+                                   "WHERE SheetNo = ? AND Test_Value IS NOT NULL ORDER BY SeqNo");
+  sqlite3_stmt *readExam = prepare("SELECT Reference_Value, UR_Multiplier, UA_Multiplier, Status FROM EXAMS WHERE EXAM_ID = ?");
+  sqlite3_stmt *readPrevious = prepare("SELECT Test_Date, Measured_Value FROM HISTORY WHERE EXAM_ID = ? "
+                                       "ORDER BY Test_Date DESC LIMIT 2");
+  sqlite3_stmt *insertHistory = prepare("INSERT INTO HISTORY (REC_ID, EXAM_ID, COMP_ID, Test_Date, Measured_Value, "
+                                        "Test_Type, UR_Limit, UA_Limit, Status) VALUES (?, ?, ?, ?, ?, 1, 120, 110, 'N')");
+  sqlite3_stmt *updateExam = prepare("UPDATE EXAMS SET Status = 'N', UR_Limit = 120, UA_Limit = 110, "
+                                     "Reference_Value = 100, LastTest_Date = ?, NextTestDue = ? WHERE EXAM_ID = ?");
+  sqlite3_stmt *updateRow = prepare("UPDATE TESTSHEET_DATA SET LastTest_Date = ?, LastTest_Value = ?, "
+                                    "Percentage_Change = 1, New_Status = 'N', Current_Status = 'N' WHERE __rid = ?");
+  sqlite3_stmt *markSheet = prepare("UPDATE TestSheet SET Logged = 1 WHERE SheetNo = ?");
+  sqlite3_stmt *dropEmpty = prepare("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ? AND Test_Value IS NULL");
+  auto run = [](sqlite3_stmt *s) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+    }
+    sqlite3_reset(s);
+  };
+  qint64 n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.newSheet();
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_int(readRows, 1, f.sheetNo);
+    while (sqlite3_step(readRows) == SQLITE_ROW) {
+      const qint64 rid = sqlite3_column_int64(readRows, 0);
+      const QByteArray exam(reinterpret_cast<const char *>(sqlite3_column_text(readRows, 1)));
+      const QByteArray comp(reinterpret_cast<const char *>(sqlite3_column_text(readRows, 2)));
+      const double value = sqlite3_column_double(readRows, 3);
+      const QByteArray date(reinterpret_cast<const char *>(sqlite3_column_text(readRows, 4)));
+      sqlite3_bind_text(readExam, 1, exam.constData(), -1, SQLITE_TRANSIENT);
+      run(readExam);
+      sqlite3_bind_text(readPrevious, 1, exam.constData(), -1, SQLITE_TRANSIENT);
+      run(readPrevious);
+      const QByteArray key = QByteArray::number(++n);
+      sqlite3_bind_text(insertHistory, 1, key.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insertHistory, 2, exam.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insertHistory, 3, comp.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(insertHistory, 4, date.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(insertHistory, 5, value);
+      run(insertHistory);
+      sqlite3_bind_text(updateExam, 1, date.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(updateExam, 2, date.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(updateExam, 3, exam.constData(), -1, SQLITE_TRANSIENT);
+      run(updateExam);
+      sqlite3_bind_text(updateRow, 1, date.constData(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(updateRow, 2, value);
+      sqlite3_bind_int64(updateRow, 3, rid);
+      run(updateRow);
+    }
+    sqlite3_reset(readRows);
+    sqlite3_bind_int(markSheet, 1, f.sheetNo);
+    run(markSheet);
+    sqlite3_bind_int(dropEmpty, 1, f.sheetNo);
+    run(dropEmpty);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  for (sqlite3_stmt *s : {readRows, readExam, readPrevious, insertHistory, updateExam, updateRow, markSheet, dropEmpty})
+    sqlite3_finalize(s);
+}
+
+} // namespace
+
+BENCHMARK(ours)->Name("log_sheet/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(baseline)->Name("log_sheet/baseline")->Unit(benchmark::kMillisecond)->Iterations(5);
