@@ -193,7 +193,7 @@ QString Catalog::indexSqlName(const QString &table, const QString &tag) {
   return QStringLiteral("__ix_%1.%2").arg(tableBaseName(table), tag);
 }
 
-void Catalog::createTable(const QString &table, const QList<FieldDef> &fields) {
+void Catalog::checkDefinition(const QString &table, const QList<FieldDef> &fields, const QList<IndexDef> &indexes) {
   const QString name = tableBaseName(table);
   if (name.isEmpty() || name.startsWith(QLatin1String(kInternalPrefix)))
     invalidDefinition(QStringLiteral("Invalid table name \"%1\"").arg(table));
@@ -210,6 +210,27 @@ void Catalog::createTable(const QString &table, const QList<FieldDef> &fields) {
     if (f.type == FieldType::Numeric && (f.length < 1 || f.decimals > f.length))
       invalidDefinition(QStringLiteral("Table %1: field %2 has an invalid length %3,%4").arg(name, f.name).arg(f.length).arg(f.decimals));
   }
+  const expr::ColumnResolver columns = columnResolverFor(fields);
+  QSet<QString> tags;
+  for (const IndexDef &index : indexes) {
+    if (index.tag.trimmed().isEmpty() || index.tag.contains(QLatin1Char('|')))
+      invalidDefinition(QStringLiteral("Table %1: invalid index tag name \"%2\"").arg(name, index.tag));
+    if (tags.contains(index.tag.toLower()))
+      invalidDefinition(QStringLiteral("Table %1: index tag %2 appears twice").arg(name, index.tag));
+    tags.insert(index.tag.toLower());
+    try {
+      if (expr::indexKeyToSql(index.expression, columns).empty())
+        invalidDefinition(QStringLiteral("Table %1: index tag %2 has an empty key expression").arg(name, index.tag));
+      expr::filterToSql(index.condition, columns);
+    } catch (const expr::ExprError &error) {
+      invalidDefinition(QStringLiteral("Table %1: index tag %2: %3").arg(name, index.tag, QString::fromUtf8(error.what())));
+    }
+  }
+}
+
+void Catalog::createTable(const QString &table, const QList<FieldDef> &fields) {
+  const QString name = tableBaseName(table);
+  checkDefinition(name, fields);
   if (tableExists(name))
     throw DbError(ErrorCode::TableExists, QStringLiteral("Table %1 already exists in %2").arg(name, connection_.path()));
 

@@ -79,6 +79,12 @@ public:
   expr::ColumnResolver columnResolver(const QString &table, const QString &alias = {}) const;
 
   // The SQL name of the shadow table that keeps the table's deleted rows.
+  // Checks a table's definition as createTable and createIndex would, without touching the
+  // database: the table and field names (none may take the engine's hidden names), widths,
+  // and each tag's name, key expression (every part must read a field) and condition.
+  // DbError InvalidDefinition naming the table and the fault.
+  static void checkDefinition(const QString &table, const QList<FieldDef> &fields, const QList<IndexDef> &indexes = {});
+
   static QString shadowTableName(const QString &table);
   // The SQL name of the index that implements a tag.
   static QString indexSqlName(const QString &table, const QString &tag);

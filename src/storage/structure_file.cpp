@@ -1,5 +1,7 @@
 #include "storage/structure_file.h"
 #include "base/day_numbers.h"
+#include "db/catalog.h"
+#include "db/db_error.h"
 #include "storage/storage_error.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -113,6 +115,21 @@ void checkTable(const StructureTable &table) {
     for (const QString &key : index.keyFields())
       if (!names.contains(key.toUpper()))
         fail(table, QStringLiteral("index tag %1 names the missing field \"%2\"").arg(index.tag, key));
+  }
+  // Everything else the engine would refuse half-way through a repair: its hidden names, key
+  // expressions it cannot build (a part reading no field), conditions it cannot translate.
+  QList<db::IndexDef> indexes;
+  for (const StructureIndex &index : table.indexes)
+    indexes.append(index.def());
+  const QString name = table.baseName().isEmpty() ? QStringLiteral("TABLE") : table.baseName();
+  try {
+    db::Catalog::checkDefinition(name, table.fieldDefs(), indexes);
+  } catch (const db::DbError &error) {
+    QString detail = error.message();
+    const QString own = QStringLiteral("Table %1: ").arg(name);
+    if (detail.startsWith(own))
+      detail.remove(0, own.size());
+    fail(table, detail);
   }
 }
 

@@ -90,11 +90,24 @@ TEST(StructureFile, RefusesMissingStatementsAndWhatTheEngineCannotCreate) {
        "Invalid Structure File: table T.ADT: \"A|CHARACTER|x|0;\" has no valid width"},
       {"FIELD A|LOGICAL|1|0;\nFIELD_END\nINDEX I|A||[FAST]\nINDEX_END\n",
        "Invalid Structure File: table T.ADT: tag I has the unknown option \"FAST\""},
+      // what only the engine knows, checked before any table is touched
+      {"FIELD __rid|INTEGER|4|0;\nFIELD_END\nINDEX_END\n",
+       "Invalid Structure File: table T.ADT: invalid field name \"__rid\""},
+      {"FIELD A|CHARACTER|4|0;\nFIELD_END\nINDEX I|UPPER(A||[]\nINDEX_END\n",
+       "Invalid Structure File: table T.ADT: index tag I: Missing ')' for the '(' at position 5"},
+      {"FIELD A|LOGICAL|1|0;\nFIELD_END\nINDEX I|A|A = 'x'|[]\nINDEX_END\n",
+       "Invalid Structure File: table T.ADT: index tag I: Cannot compare a logical value with text at position 4"},
+      {"FIELD A|INTEGER|4|0;\nFIELD_END\nINDEX I|3||[]\nINDEX_END\n",
+       "Invalid Structure File: table T.ADT: index tag I: An index key part must read a field at position 0"},
+      {"FIELD A|INTEGER|4|0;\nFIELD_END\nINDEX I|2+A||[]\nINDEX_END\n",
+       "Invalid Structure File: table T.ADT: index tag I: An index key part must read a field at position 0"},
+      {"FIELD A|INTEGER|4|0;\nFIELD_END\nINDEX I|A;YEAR(STOD('20050101'))||[]\nINDEX_END\n",
+       "Invalid Structure File: table T.ADT: index tag I: An index key part must read a field at position 2"},
   };
   for (const Case &c : cases) {
     const QString text = QString::fromUtf8(c.text);
     const QString full = text.startsWith(u"FIELD") ? head + text : text;
-    EXPECT_EQ(parseError(full), QString::fromUtf8(c.error)) << c.text;
+    EXPECT_EQ(parseError(full).toStdString(), c.error) << c.text;
   }
 }
 

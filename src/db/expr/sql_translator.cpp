@@ -428,6 +428,9 @@ std::vector<KeyPart> indexKeyToSql(const QString &keyExpression, const ColumnRes
       part.descending = true;
       node = node->children[0];
     }
+    // A part that reads no field sorts nothing (and "ORDER BY 3" would name a result column).
+    if (isConstantTree(*node))
+      throw ExprError(QStringLiteral("An index key part must read a field"), node->position);
     Translator translator(columns, true);
     const SqlTerm t = translator.translate(*node);
     part.sql = t.sql;
