@@ -98,7 +98,9 @@ TEST_F(DesignerTest, BuildsAGroupedListWithASubDetailFromScratchAndPreviewsIt) {
   ASSERT_TRUE(preview);
   EXPECT_TRUE(preview->isMaximized() || preview->windowState() & Qt::WindowMaximized);
   EXPECT_EQ(preview->zoomMode(), ReportPreviewWindow::ZoomMode::PageWidth);
+  preview->resize(1100, 850);  // no window manager maximises it under a bare X server
   shoot(*preview, "preview");
+  if (!qEnvironmentVariableIsEmpty("QUENDA_SHOT_DIR")) preview->exportTo(qEnvironmentVariable("QUENDA_SHOT_DIR") + "/report.pdf");
   EXPECT_EQ(allTexts(preview->report()),
             QStringList({"Orders by area", "North", "Acme", "Bolt M6", "Nut M6", "Bolt", "30", "South", "Cog", "Washer", "5", "Page 1 of 1"}));
   // What the designer built is a template like any other.

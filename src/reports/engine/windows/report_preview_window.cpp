@@ -105,7 +105,15 @@ void ReportPreviewWindow::buildUi() {
   action("actPageWidth", QStringLiteral("Page Width"), {}, [this] { setZoomMode(ZoomMode::PageWidth); });
   zoomBox_ = new QComboBox(bar);
   zoomBox_->setObjectName(QStringLiteral("cbxZoom"));
+  zoomBox_->setEditable(true);
+  zoomBox_->setInsertPolicy(QComboBox::NoInsert);
   for (int step : kZoomSteps) zoomBox_->addItem(QStringLiteral("%1%").arg(step), step);
+  connect(zoomBox_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    bool ok = false;
+    const int percent = zoomBox_->currentText().remove(QLatin1Char('%')).trimmed().toInt(&ok);
+    if (ok && percent > 0) setZoomPercent(percent);
+    else updateControls();
+  });
   connect(zoomBox_, &QComboBox::activated, this, [this](int index) { setZoomPercent(zoomBox_->itemData(index).toInt()); });
   bar->addWidget(zoomBox_);
   action("actZoomIn", QStringLiteral("Zoom In"), QKeySequence::ZoomIn, [this] {
@@ -181,9 +189,9 @@ void ReportPreviewWindow::updateControls() {
   pageBox_->setRange(pages ? 1 : 0, pages);
   pageBox_->setValue(pages ? page() + 1 : 0);
   pageCount_->setText(QStringLiteral(" of %1 ").arg(pages));
+  const QSignalBlocker blockZoom(zoomBox_);
+  zoomBox_->setCurrentIndex(zoomBox_->findData(qRound(zoomPercent())));
   zoomBox_->setEditText(QStringLiteral("%1%").arg(qRound(zoomPercent())));
-  const int found = zoomBox_->findData(qRound(zoomPercent()));
-  zoomBox_->setCurrentIndex(found);
   statusBar()->showMessage(pages ? QStringLiteral("Page %1 of %2").arg(page() + 1).arg(pages) : noRecordsText());
 }
 
