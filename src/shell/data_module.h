@@ -8,6 +8,7 @@
 #include "shell/session_folders.h"
 #include "plan/plan_codes.h"
 #include "shell/session_options.h"
+#include "storage/alias_file.h"
 #include <QDate>
 #include <QObject>
 #include <QStringList>
@@ -71,6 +72,8 @@ public:
   // The workstation settings file "Quenda.ini" in the session folder.
   TIniOut &WorkstationSettings() const { return *workstationIni_; }
 
+  // The alias files: this user's own (written) and the program folder's (the site default).
+  storage::AliasFiles AliasFiles() const { return {folders_.configDir, folders_.homeDir}; }
   bool DataPathValid() const { return dataPathValid_; }
   bool DataIsLocal() const { return dataIsLocal_; }
   bool OptionsLocked() const { return optionsLocked_; }

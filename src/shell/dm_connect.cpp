@@ -41,6 +41,14 @@ public:
 private:
   bool hourglass_ = false;
 };
+
+// A check or repair that stopped with an error leaves the database closed; the user learns
+// why (a repair refused to keep data names its table and field) instead of seeing only
+// "(not connected)".
+void structureCheckFailed(const std::exception &error) {
+  shellUi().hideWorking();
+  ErrorBox(QString(msg::k1003) + "\n\n" + QString::fromUtf8(error.what()));
+}
 } // namespace
 
 bool TdmOps::SetupDataPath() {
@@ -51,31 +59,34 @@ bool TdmOps::SetupDataPath() {
   try {
     int type = storage::kTypeAdt;
     QString path;
-    if (!storage::ReadAlias(HomeDir(), "QUENDA", path, type)) {
+    if (!storage::ReadAlias(AliasFiles(), "QUENDA", path, type)) {
       path = DefaultDataPath();
       // The answer is not checked: on Cancel the proposed folder stays.
       shellUi().askDataPath(path, QString());
       path = IncludeBackslash(path);
-      storage::WriteAlias(HomeDir(), "QUENDA", path, storage::kTypeAdt);
+      storage::WriteAlias(AliasFiles(), "QUENDA", path, storage::kTypeAdt);
     }
     if (path.isEmpty()) return false;
     dataPath_ = IncludeBackslash(path);
     // A database manager killed half-way must not keep the folder from everyone.
     RecoverInterruptedMaintenance(dataPath_);
     adcOps.setPath(dataPath_);
+    // A No to creating the folder needs no message: the user chose it.
     if (!CheckDataFolder(dataPath_)) return false;
-    if (!QDir().mkpath(UpdatePath())) return false;
+    if (!QDir().mkpath(UpdatePath()))
+      throw std::runtime_error(QString("Unable to create Updates folder [%1].").arg(UpdatePath()).toStdString());
     CopyCoreData(dataPath_);
     dataIsLocal_ = isLocalPath(dataPath_);
     dbIniFile_ = dataPath_ + "DB.ini";
     optionsLocked_ = ReadOptionsLockDate(dataPath_, optionsLockDate_);
     dataPathValid_ = true;
     return true;
-  } catch (const std::exception &) {
-    // A data path that cannot be prepared shows no message: the status bar says
-    // "(invalid path)" and the user picks another folder.
+  } catch (const std::exception &e) {
+    // The status bar says "(invalid path)"; the message says why (a folder or settings file
+    // that cannot be written), so the user can fix it and try the same path again.
     dbIniFile_.clear();
     dataPathValid_ = false;
+    ErrorBox(QString::fromUtf8(e.what()));
     return false;
   }
 }
@@ -93,7 +104,13 @@ void TdmOps::CopyPlantStandardTables(const QString &folder) {
 void TdmOps::ChangeDataPath(const QString &path) {
   const QString target = IncludeBackslash(QFileInfo(path).absoluteFilePath());
   if (target == dataPath_) return;
-  if (CheckDataFolder(target)) storage::WriteAlias(HomeDir(), "QUENDA", target, storage::kTypeAdt);
+  if (!CheckDataFolder(target)) return;
+  try {
+    storage::WriteAlias(AliasFiles(), "QUENDA", target, storage::kTypeAdt);
+  } catch (const std::exception &e) {
+    // The session reconnects to the folder it had; the user learns why it did not change.
+    ErrorBox(QString::fromUtf8(e.what()));
+  }
 }
 
 bool TdmOps::connectOps(bool fromLogin) {
@@ -148,8 +165,9 @@ void TdmOps::OpenOpsDatabase() {
       adcOps.disconnectDatabase();
       return;
     }
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
     adcOps.disconnectDatabase();
+    structureCheckFailed(e);
     return;
   }
   // Written only after a successful check, so the stored revision never goes down.
@@ -259,7 +277,12 @@ void TdmOps::OpenPlantDatabase() {
   plantName_ = tblPlant.fieldByName("PLANT_NAME").asString();
   const QString folder = PlantPath();
   if (!CheckDataFolder(folder)) return;
-  storage::WriteAlias(HomeDir(), "QUENDAPLANT", folder, storage::kTypeAdt);
+  try {
+    storage::WriteAlias(AliasFiles(), "QUENDAPLANT", folder, storage::kTypeAdt);
+  } catch (const std::exception &e) {
+    // Only other tools read this alias: the plant/unit still opens, but the user is told.
+    ErrorBox(QString::fromUtf8(e.what()));
+  }
   adcPlant.setPath(folder);
 
   WorkingScope working;
@@ -283,8 +306,9 @@ void TdmOps::OpenPlantDatabase() {
       ErrorBox(msg::k1003);
       adcPlant.disconnectDatabase();
     }
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
     adcPlant.disconnectDatabase();
+    structureCheckFailed(e);
   }
   if (adcPlant.isConnected()) {
     QDir().mkpath(PhotoPath());

@@ -16,6 +16,9 @@ SessionFolders SessionFolders::forExecutable(const QString &executableDir) {
   if (QDir(temp) == QDir(folders.homeDir))
     temp = IncludeBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
   folders.privateDir = temp + "QuendaTemp/";
+  folders.configDir =
+      IncludeBackslash(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) +
+      "Tarnwick/Quenda10/";
   return folders;
 }
 

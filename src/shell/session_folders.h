@@ -7,11 +7,13 @@ namespace quenda {
 struct SessionFolders {
   QString homeDir;     // the program folder: structure files, script table, CoreData
   QString privateDir;  // this user's session folder: settings file and session database
+  QString configDir;   // this user's configuration folder: the alias file
 
   QString coreDataPath() const { return homeDir + "CoreData/"; }
 
   // The program folder is the executable's folder; the session folder lies in the user's
-  // state folder (never the shared /tmp: other users could read or plant files there).
+  // state folder (never the shared /tmp: other users could read or plant files there); the
+  // configuration folder in the user's ($XDG_CONFIG_HOME, by default ~/.config).
   static SessionFolders forExecutable(const QString &executableDir);
 };
 

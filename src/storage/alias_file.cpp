@@ -2,6 +2,7 @@
 #include "base/ini_file.h"
 #include "base/path_helpers.h"
 #include "storage/storage_error.h"
+#include <QDir>
 
 namespace quenda::storage {
 
@@ -64,6 +65,17 @@ void WriteAlias(const QString &folder, const QString &alias, const QString &path
   IniFile ini = IniFile::load(file);
   ini.setValue(kSection, alias, location + u';' + tableTypeLetter(type));
   ini.save(file);
+}
+
+bool ReadAlias(const AliasFiles &files, const QString &alias, QString &path, int &type) {
+  return ReadAlias(files.userFolder, alias, path, type) ||
+         ReadAlias(files.siteFolder, alias, path, type);
+}
+
+void WriteAlias(const AliasFiles &files, const QString &alias, const QString &path, int type) {
+  if (!QDir().mkpath(files.userFolder))
+    throw StorageError(QStringLiteral("Cannot create the settings folder \"%1\".").arg(files.userFolder));
+  WriteAlias(files.userFolder, alias, path, type);
 }
 
 } // namespace quenda::storage

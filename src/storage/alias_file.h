@@ -26,4 +26,18 @@ bool ReadAlias(const QString &folder, const QString &alias, QString &path, int &
 void WriteAlias(const QString &folder, const QString &alias, const QString &path, int type,
                 const QString &dictionary = {});
 
+// The aliases as one user sees them: the user's own file, the only one the program writes,
+// and the program folder's file, which gives the site's defaults (a system-wide installation
+// is not writable by its users).
+struct AliasFiles {
+  QString userFolder;
+  QString siteFolder;
+};
+
+// The user's entry, or else the site's.
+bool ReadAlias(const AliasFiles &files, const QString &alias, QString &path, int &type);
+// Writes the user's file, creating its folder; a file that cannot be written raises
+// IniFileError (or StorageError for the folder) naming it.
+void WriteAlias(const AliasFiles &files, const QString &alias, const QString &path, int type);
+
 } // namespace quenda::storage

@@ -3,6 +3,7 @@
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/db_error.h"
+#include "db/error_codes.h"
 #include "db/transaction.h"
 #include "storage/exclusive_use.h"
 #include "storage/storage_error.h"
@@ -15,6 +16,15 @@ namespace quenda::storage {
 namespace {
 
 const QString kNoConnection = QStringLiteral("ERROR - Unable to connect to database!");
+
+// The copy names the row and the field ("..., record 3: Field NAMES.NAME: the text ...");
+// the user needs that part, not the folders the copy ran between.
+QString refusedText(const QString &tableName, const QString &copyError) {
+  const qsizetype at = copyError.lastIndexOf(QStringLiteral(", record "));
+  const QString reason = at < 0 ? copyError : copyError.mid(at + 2);
+  return QStringLiteral("The structure of %1 was not updated, so that no data is lost: %2.")
+      .arg(tableName, reason);
+}
 
 enum class TableState { Missing, FieldsDiffer, TagsDiffer, Matches };
 
@@ -105,7 +115,15 @@ private:
       tell(QStringLiteral("...updating index tags"));
       createTags(table);
       tell(QStringLiteral("...copying data from backup"));
-      db::Catalog::copyRecords(backup_, name, data_, name);
+      try {
+        db::Catalog::copyRecords(backup_, name, data_, name);
+      } catch (const db::DbError &e) {
+        if (e.code() != db::ErrorCode::ValueRefused)
+          throw;
+        // A row that no longer fits (a narrowed field) refuses the change; the rollback keeps
+        // the table as it was, with all its rows.
+        throw StorageError(refusedText(table.name, e.message()));
+      }
       transaction.commit();
       return true;
     }

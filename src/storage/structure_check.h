@@ -17,7 +17,8 @@ using ProgressCallback = std::function<void(const QString &)>;
 //
 // A repair takes the table exclusively (DbError TableInUse when another user has it open) and
 // runs in one transaction, so an interruption leaves the table as it was; a failing repair
-// raises its error and leaves the backup copy in place. A broken structure file raises
+// raises its error and leaves the backup copy in place. A repair refused because rows would
+// not fit the new fields raises a StorageError naming the table, the record and the field. A broken structure file raises
 // "Invalid Structure File" before any table is touched.
 bool VerifyStructure(const QString &folder, const QString &structureFile, bool repair,
                      const QString &serverType, const ProgressCallback &progress = {});

@@ -69,7 +69,12 @@ void TdlgGetPath::applySeparator() {
 void TdlgGetPath::okClicked() {
   applySeparator();
   const QString chosen = path();
-  if (!chosen.isEmpty() && !programFolder_.isEmpty() &&
+  if (chosen.isEmpty()) {
+    ErrorBox("Enter or select a folder for the data.");
+    ui_->edtPath->setFocus();
+    return;
+  }
+  if (!programFolder_.isEmpty() &&
       comparable(chosen) == comparable(programFolder_)) {
     ErrorBox("Data cannot be stored in the program folder. Choose another path.");
     ui_->edtPath->setFocus();
