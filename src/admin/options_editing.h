@@ -34,7 +34,18 @@ public:
   // they cannot be.
   void closeForLogout();
 
+  // The ranges the options must keep; the first one broken as a message, empty when all hold.
+  static constexpr int kMinRecordIdleMinutes = 1;
+  static constexpr int kMinAppIdleMinutes = 2;
+  static constexpr int kMaxMinutes = 9999;
+  static constexpr int kMinPlotLastN = 1;
+  static constexpr int kMaxPlotLastN = 999;
+  QString rangeProblem() const;
+
 private:
+  // Posts when the values keep their ranges; otherwise says why and keeps editing.
+  bool postChecked();
+
   TdmOps &dm_;
   int right_;
 };

@@ -155,6 +155,11 @@ bool UserAccounts::DefaultsSaved() const {
          tblDefaults.fieldByName("DefSet").asBoolean();
 }
 
+int UserAccounts::userNameWidth() const {
+  const db::Field *name = tblUsers.isActive() ? tblUsers.findField("USERNAME") : nullptr;
+  return name ? name->size() : 0;
+}
+
 bool UserAccounts::UserDisplayed() const {
   return tblUsers.isActive() && (!tblUsers.isEmpty() || tblUsers.isEditing()) &&
          !tblUsers.fieldByName("USERNAME").isNull();
@@ -163,7 +168,8 @@ bool UserAccounts::UserDisplayed() const {
 // --- user records ---
 
 void UserAccounts::NewUser() {
-  const std::optional<QString> entry = prompter().input("New User", "Enter a unique Username", QString());
+  const std::optional<QString> entry =
+      prompter().input("New User", "Enter a unique Username", QString(), userNameWidth());
   if (!entry) return;
   const QString name = NormalizeUserName(*entry);
   if (name.isEmpty()) return;
@@ -184,7 +190,12 @@ void UserAccounts::NewUser() {
     throw;
   }
   if (DefaultsSaved()) AssignDefaults();
-  PostUser();
+  if (!PostUser()) return;
+  // The administrator passes the initial password on; the user changes it after logging in.
+  const QString stored = tblUsers.fieldByName("USERNAME").asString();
+  InformationBox(QString("User %1 has been created. Initial password: %2\n\nGive it to the user, who logs in "
+                        "with it and then chooses an own one with \"Change User Password...\".")
+                    .arg(stored, InitialPassword(stored)));
 }
 
 bool UserAccounts::PostUser() {
@@ -198,7 +209,7 @@ bool UserAccounts::PostUser() {
     prompter().beep();
     const QString rejected = tblUsers.fieldByName("USERNAME").asString();
     const std::optional<QString> entry =
-        prompter().input("Duplicate Username", "Please enter a unique Username", rejected);
+        prompter().input("Duplicate Username", "Please enter a unique Username", rejected, userNameWidth());
     if (!entry) {
       tblUsers.cancel();
       return false;
@@ -314,6 +325,10 @@ void UserAccounts::ClearDefaults() {
 void UserAccounts::ChangeAdminPassword() {
   QString oldPassword, newPassword;
   if (!shellUi().askChangePassword("Change Administrator Password", oldPassword, newPassword)) return;
+  if (newPassword.isEmpty()) {
+    InformationBox(msg::kEmptyNewPassword);
+    return;
+  }
   if (!adminKey().admits(oldPassword.toUpper())) {
     InformationBox(msg::kOldPasswordWrong);
     return;

@@ -73,6 +73,8 @@ public:
   AdminKey adminKey() const;
 
 private:
+  // What an input box for a user name may take: the field's width.
+  int userNameWidth() const;
   bool connectUsers();
   bool openTables();
   void prepareDefaultsRecord();

@@ -13,7 +13,6 @@
 #include "shell/main/single_instance.h"
 #include "shell/messages.h"
 #include "shell/session_folders.h"
-#include "shell/windows/application_title.h"
 #include "shell/windows/install_qt_ui.h"
 #include <QDir>
 #include <memory>
@@ -64,7 +63,8 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  QApplication::setApplicationDisplayName(quenda::ApplicationTitle());
+  // No application display name: Qt would append it to every window title, and each window
+  // carries its own exact title.
   QApplication::setStyle(new quenda::HintTimingStyle);
 
   auto banner = std::make_unique<quenda::TfrmBanner>();

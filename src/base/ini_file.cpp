@@ -73,9 +73,11 @@ void IniFile::save(const QString &path) const {
 }
 
 int IniFile::findSection(const QString &section) const {
+  // Written trimmed (a header's blanks are not part of its name), so read trimmed too.
+  const QString wanted = section.trimmed();
   for (int i = 0; i < lines_.size(); ++i) {
     const auto name = headerName(lines_[i]);
-    if (name && name->compare(section, Qt::CaseInsensitive) == 0)
+    if (name && name->compare(wanted, Qt::CaseInsensitive) == 0)
       return i;
   }
   return -1;

@@ -132,6 +132,8 @@ void TIniOut::SaveItems() {
       ini.setValue(item->section, item->key, propertyToText(component, property));
     } catch (const IniFileError &) {
       // A value the file cannot hold (a line break in a text) is left out; the rest is saved.
+    } catch (const PropertyTextError &) {
+      // Likewise a value that would not read back as it was (a list line holding "|").
     }
   }
   ini.save(fileName_);

@@ -1,4 +1,5 @@
 #include "base/ini_property_text.h"
+#include <cmath>
 #include <QColor>
 #include <QCursor>
 #include <QLocale>
@@ -140,12 +141,17 @@ int textToFlags(const QMetaEnum &e, const QString &text) {
 
 // --- text lists ---
 
-QString listToText(const QStringList &lines) {
-  QString text;
+// Reading splits at "|" and drops a final empty line, so a line holding "|" or an empty last
+// line would come back different: such a list is refused rather than saved wrong.
+QString listToText(const QMetaProperty &p, const QStringList &lines) {
   for (const QString &line : lines)
-    text += line + u'|';
-  text.chop(1);
-  return text;
+    if (line.contains(u'|'))
+      throw PropertyTextError(QStringLiteral("The line \"%1\" of %2 holds \"|\" and cannot be saved")
+                                  .arg(line, QString::fromLatin1(p.name())).toStdString());
+  if (!lines.isEmpty() && lines.last().isEmpty())
+    throw PropertyTextError(QStringLiteral("The empty last line of %1 cannot be saved")
+                                .arg(QString::fromLatin1(p.name())).toStdString());
+  return lines.join(u'|');
 }
 
 QStringList textToList(const QString &text) {
@@ -180,10 +186,17 @@ bool isNested(const QObject *holder, const QObject *held) {
   return held && held->parent() == holder;
 }
 
+// One field per property: a field holding "|" itself (a list, a text, an object nested in
+// turn) would shift every field after it, so such an object is refused rather than saved wrong.
 QString objectToText(const QObject *object) {
   QStringList fields;
-  for (const QMetaProperty &p : nestedProperties(object))
-    fields << propertyToText(object, p);
+  for (const QMetaProperty &p : nestedProperties(object)) {
+    const QString text = propertyToText(object, p);
+    if (text.contains(u'|'))
+      throw PropertyTextError(QStringLiteral("The value \"%1\" of %2 holds \"|\" and cannot be saved in its object")
+                                  .arg(text, QString::fromLatin1(p.name())).toStdString());
+    fields << text;
+  }
   return fields.join(u'|');
 }
 
@@ -191,8 +204,10 @@ void textToObject(QObject *object, const QString &text, QObject *owner) {
   const QStringList fields = text.split(u'|');
   const QList<QMetaProperty> props = nestedProperties(object);
   for (qsizetype i = 0; i < props.size() && i < fields.size(); ++i) {
-    if (kindOf(props[i]) == Kind::Object)
-      break; // positions after a reference or object no longer line up reliably
+    // Every field stands for one property, so a reference does not end the restore; an empty
+    // one (none was set) leaves the property as it is.
+    if (kindOf(props[i]) == Kind::Object && fields[i].trimmed().isEmpty())
+      continue;
     textToProperty(object, props[i], fields[i], owner);
   }
 }
@@ -236,9 +251,12 @@ void setInteger(QObject *object, const QMetaProperty &p, const QString &text) {
 }
 
 QString floatToText(const QVariant &v) {
+  const double d = v.toDouble();
+  if (d == 0 && std::signbit(d))
+    return QStringLiteral("-0");  // the number texts lose the sign of a negative zero
   if (v.metaType().id() == QMetaType::Float)
     return QString::number(double(v.toFloat()), 'g', std::numeric_limits<float>::max_digits10);
-  return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+  return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
@@ -275,7 +293,7 @@ QString propertyToText(const QObject *object, const QMetaProperty &p) {
   case Kind::Flags: return flagsToText(p.enumerator(), v.toLongLong());
   case Kind::Float: return floatToText(v);
   case Kind::String: return v.toString();
-  case Kind::StringList: return listToText(v.toStringList());
+  case Kind::StringList: return listToText(p, v.toStringList());
   case Kind::Object: {
     const QObject *held = heldObject(object, p);
     if (!held)
@@ -322,9 +340,11 @@ void textToProperty(QObject *object, const QMetaProperty &p, const QString &text
     return writeOrFail(object, p, textToFlags(p.enumerator(), text));
   case Kind::Float: {
     bool ok = false;
-    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
+    double d = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok)
       misfit(p, text);
+    if (d == 0 && text.trimmed().startsWith(u'-'))
+      d = -0.0;
     return writeOrFail(object, p, p.metaType().id() == QMetaType::Float ? QVariant(float(d)) : QVariant(d));
   }
   case Kind::String:

@@ -31,9 +31,10 @@ public:
   // A message box; the result is the button pressed (Cancel/No when closed otherwise).
   virtual MsgButton message(const QString &caption, const QString &text, MsgIcon icon,
                             MsgButtons buttons) = 0;
-  // An input box; nullopt when cancelled.
+  // An input box; nullopt when cancelled. maxLength above 0 limits what can be typed (the
+  // width of the field the entry goes to).
   virtual std::optional<QString> input(const QString &caption, const QString &prompt,
-                                       const QString &initial) = 0;
+                                       const QString &initial, int maxLength = 0) = 0;
   // File dialogs; nullopt when cancelled. filter uses Qt's "Name (*.ext)" form.
   virtual std::optional<QString> openFile(const QString &caption, const QString &folder,
                                           const QString &filter) = 0;

@@ -27,7 +27,30 @@ MsgButton ask(const QString &text, MsgIcon icon, MsgButtons buttons) {
 
 } // namespace
 
-bool ConfirmCancelChanges() { return ConfirmYesNo("Cancel changes?"); }
+namespace {
+int openCancelQuestions = 0;
+bool cancelQuestionsAnsweredYes = false;
+
+// Counts the question as open for its lifetime, also when the prompter throws.
+struct OpenCancelQuestion {
+  OpenCancelQuestion() { ++openCancelQuestions; }
+  ~OpenCancelQuestion() {
+    if (--openCancelQuestions == 0) cancelQuestionsAnsweredYes = false;
+  }
+};
+} // namespace
+
+bool ConfirmCancelChanges() {
+  OpenCancelQuestion open;
+  const bool yes = ConfirmYesNo("Cancel changes?");
+  return yes || cancelQuestionsAnsweredYes;
+}
+
+bool CancelChangesQuestionOpen() { return openCancelQuestions > 0; }
+
+void AnswerOpenCancelQuestionsYes() {
+  if (openCancelQuestions > 0) cancelQuestionsAnsweredYes = true;
+}
 
 void ErrorBox(const QString &text) { ask(text, MsgIcon::Error, MsgButton::Ok); }
 

@@ -8,6 +8,12 @@ namespace quenda {
 
 // "Cancel changes?"; true on Yes.
 bool ConfirmCancelChanges();
+// True while a "Cancel changes?" question waits for its answer: idle posts wait meanwhile.
+bool CancelChangesQuestionOpen();
+// Makes the open "Cancel changes?" questions answer Yes once they close, whatever closed them
+// (an idle log-out drops the edit the user was about to drop, rather than saving it).
+void AnswerOpenCancelQuestionsYes();
+
 void ErrorBox(const QString &text);
 void InformationBox(const QString &text);
 // "<operation> failed! ADS/SQL ERROR: <error text>".

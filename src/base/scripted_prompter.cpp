@@ -50,9 +50,12 @@ MsgButton ScriptedPrompter::message(const QString &caption, const QString &text,
 }
 
 std::optional<QString> ScriptedPrompter::input(const QString &caption, const QString &prompt,
-                                               const QString &initial) {
-  questions_.push_back({Kind::Input, caption, prompt, MsgIcon::None, {}, initial});
-  return take(texts_);
+                                               const QString &initial, int maxLength) {
+  questions_.push_back({Kind::Input, caption, prompt, MsgIcon::None, {}, initial, maxLength});
+  std::optional<QString> typed = take(texts_);
+  // A real box takes no more than its limit, so neither does the script.
+  if (typed && maxLength > 0) typed->truncate(maxLength);
+  return typed;
 }
 
 std::optional<QString> ScriptedPrompter::openFile(const QString &caption, const QString &folder,

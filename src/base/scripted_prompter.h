@@ -21,6 +21,7 @@ public:
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons;
     QString initial;  // input initial text, dialog folder/path
+    int maxLength = 0;  // input: the longest text the box takes (0: no limit)
   };
 
   // Queues the answer to the next question of the matching kind.
@@ -40,7 +41,7 @@ public:
   MsgButton message(const QString &caption, const QString &text, MsgIcon icon,
                     MsgButtons buttons) override;
   std::optional<QString> input(const QString &caption, const QString &prompt,
-                               const QString &initial) override;
+                               const QString &initial, int maxLength = 0) override;
   std::optional<QString> openFile(const QString &caption, const QString &folder,
                                   const QString &filter) override;
   std::optional<QString> saveFile(const QString &caption, const QString &path,

@@ -110,6 +110,7 @@ void TdmOps::createDatasets() {
       .postPending = [this](db::Dataset &d) { PostPending(d); },
       .beep = [] { prompter().beep(); },
       .applicationIdle = [this] { if (onApplicationIdle) onApplicationIdle(); },
+      .postsWait = [] { return CancelChangesQuestionOpen(); },
   });
 }
 

@@ -138,6 +138,8 @@ public:
   void CloseDatabases();
   void ChangeDataPath(const QString &path);
   int ReadDBRevision(const QString &folder);
+  // Closes the plant/unit and operations databases; the session ends with them (nobody is
+  // logged in until the next login).
   void WriteDBRevision(const QString &folder, int revision);
   void UpdateOpsRevision(const QString &folder, int current);
   void UpdatePlantRevision(const QString &folder, int current);
@@ -167,6 +169,9 @@ public:
   void ResetInactivityFlag(db::DataSource &source) { idle_.resetSource(source); }
   // One tick of the idle timer (every 5 seconds): record idle posts and the application
   // idle time-out, which calls onApplicationIdle (the main window's close-all-and-relogin).
+  // What a window closed by the idle log-out does with its pending edit: PostPending, unless
+  // the user is being asked "Cancel changes?" — then the edit is cancelled, not saved.
+  void SettlePending(db::Dataset &dataset);
   void IdleTick() { idle_.tick(); }
   void ResetApplicationIdle() { idle_.resetApplication(); }
   void CheckIdleEdits() { idle_.checkIdleEdits(); }
@@ -189,6 +194,9 @@ public:
 
   // --- data sheets (dm_datasheets.cpp; rules in src/datasheets) ---
   // Shows the open or the logged sheets; TestSheetOnViewChange follows.
+  // Called when the data path or the user changed inside a session operation, before its
+  // next dialog (the status bar follows at once).
+  Notify onSessionChanged;
   void SetTestSheetView(TTestSheetView view);
   bool TestSheetIsEmpty() const;
   // A new open sheet for the surveillance with one row per step, each with the date (unless

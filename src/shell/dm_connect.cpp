@@ -330,10 +330,12 @@ void TdmOps::CloseDatabases() {
   SetOpsTablesActive(false);
   tblUsers.close();
   adcOps.disconnectDatabase();
+  userLoggedIn_ = false;
 }
 
 void TdmOps::ConnectAndLogin(bool askPath) {
   const bool pathOk = askPath ? SetupDataPath() : true;
+  if (onSessionChanged) onSessionChanged();
   const bool loggedIn = pathOk && Login();
   // Without a user nobody works on the data: the folder is not held (no semaphore file).
   if (pathOk && !loggedIn) adcOps.disconnectDatabase();

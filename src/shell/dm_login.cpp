@@ -68,8 +68,9 @@ bool TdmOps::Login() {
 
   const ProgramConfig config = ProgramConfig::read(HomeDir());
   QString user, password;
+  ShellUi::LoginRetry retry = ShellUi::LoginRetry::None;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!shellUi().askLogin(user, password)) return false;
+    if (!shellUi().askLogin(user, password, retry)) return false;
     user = user.trimmed().toUpper();
     password = password.toUpper();
 
@@ -82,10 +83,12 @@ bool TdmOps::Login() {
     }
     if (!tblUsers.findKey({user})) {
       InformationBox(msg::kUserNotFound);
+      retry = ShellUi::LoginRetry::UserName;
       continue;
     }
     if (!VerifyPassword(tblUsers.fieldByName("PASSWORD").asString(), password)) {
       InformationBox(msg::kIncorrectPassword);
+      retry = ShellUi::LoginRetry::Password;
       continue;
     }
     userName_ = tblUsers.fieldByName("USERNAME").asString();
@@ -108,6 +111,10 @@ void TdmOps::ChangePassword() {
   QString oldPassword, newPassword;
   if (!shellUi().askChangePassword("Change Password - User: " + userName_, oldPassword, newPassword))
     return;
+  if (newPassword.isEmpty()) {
+    InformationBox(msg::kEmptyNewPassword);
+    return;
+  }
   if (!tblUsers.findKey({userName_}) ||
       !VerifyPassword(tblUsers.fieldByName("PASSWORD").asString(), oldPassword.toUpper())) {
     InformationBox(msg::kOldPasswordWrong);

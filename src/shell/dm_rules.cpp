@@ -94,6 +94,15 @@ void TdmOps::PostPending(db::Dataset &dataset) {
   }
 }
 
+void TdmOps::SettlePending(db::Dataset &dataset) {
+  if (!CancelChangesQuestionOpen()) {
+    PostPending(dataset);
+    return;
+  }
+  dataset.tag = 0;
+  dataset.cancel();
+}
+
 void TdmOps::ClearSessionRows(db::Table &table) {
   qryPlant.close();
   qryPlant.clearParams();

@@ -23,6 +23,8 @@ void IdleMonitor::checkIdleEdits() {
       ++w.counter;
       continue;
     }
+    // The user is being asked about the edit: the post waits for the answer.
+    if (hooks_.postsWait && hooks_.postsWait()) continue;
     if (hooks_.postPending) hooks_.postPending(*dataset);
     w.counter = 0;
     posted = true;

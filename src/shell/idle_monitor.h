@@ -22,6 +22,7 @@ public:
     std::function<bool()> autoModify;                // suspends the record check
     std::function<bool()> busy;                      // suspends the application time-out
     std::function<void(db::Dataset &)> postPending;  // posts, or cancels a failing post
+    std::function<bool()> postsWait;                 // a question about the edit is open
     std::function<void()> beep;
     std::function<void()> applicationIdle;           // close all work and log in again
   };

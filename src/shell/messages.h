@@ -33,6 +33,7 @@ inline constexpr const char *kIncorrectPassword = "Incorrect password. Try again
 inline constexpr const char *kOldPasswordWrong = "Old password does not verify.";
 inline constexpr const char *kPasswordChanged = "Password successfully changed.";
 inline constexpr const char *kNewPasswordMismatch = "New Password doesn't verify. Please re-enter";
+inline constexpr const char *kEmptyNewPassword = "The new password cannot be empty. Please enter a new password.";
 inline constexpr const char *kScriptNotFound = "SQL script [%1] not found.";
 
 } // namespace quenda::msg

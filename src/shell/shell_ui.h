@@ -21,9 +21,14 @@ public:
   // The data path dialog: path holds the proposal and receives the choice. False on Cancel.
   virtual bool askDataPath(QString &path, const QString &prompt) { (void)path; (void)prompt; return false; }
 
+  // What the previous login attempt got wrong, so the dialog puts the cursor there.
+  enum class LoginRetry { None, UserName, Password };
+
   // One attempt of the login dialog. The edits keep what was typed between attempts, so
   // user and password come in with the previous attempt's text. False on Cancel.
-  virtual bool askLogin(QString &user, QString &password) { (void)user; (void)password; return false; }
+  virtual bool askLogin(QString &user, QString &password, LoginRetry retry = LoginRetry::None) {
+    (void)user; (void)password; (void)retry; return false;
+  }
 
   // The change password dialog with its caption; it refuses OK itself while the two new
   // passwords differ. False on Cancel.

@@ -16,6 +16,10 @@ bool isTextField(const db::Field &field) {
 
 } // namespace
 
+int EntryMaxLength(const db::Field *field) {
+  return field && isTextField(*field) && field->size() > 0 ? field->size() : 32767;
+}
+
 bool keyChangesText(QKeyEvent *event) {
   if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
       event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
@@ -67,7 +71,7 @@ void DbEdit::showField() {
   if (showing_)
     return;
   db::Field *f = link_.field();
-  setMaxLength(f && isTextField(*f) && f->size() > 0 ? f->size() : 32767);
+  setMaxLength(EntryMaxLength(f));
   setText(f ? f->displayText() : QString());
   setCursorPosition(0);
   pending_ = false;

@@ -43,6 +43,9 @@ private:
   bool showing_ = false;
 };
 
+// The longest text an entry for the field may hold: a text field's width, else Qt's default.
+int EntryMaxLength(const db::Field *field);
+
 // Whether a key press would change the text of an entry (so editing must start first).
 bool keyChangesText(QKeyEvent *event);
 

@@ -1,11 +1,13 @@
 #include "widgets/db_grid.h"
 #include "db/data_source.h"
+#include "widgets/db_edit.h"
 #include "widgets/field_link.h"
 #include "widgets/field_look.h"
 #include "widgets/run_guarded.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 namespace quenda::widgets {
@@ -20,8 +22,13 @@ public:
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                         const QModelIndex &index) const override {
     const QStringList items = model_->columns().value(index.column()).codeItems;
-    if (items.isEmpty())
-      return QStyledItemDelegate::createEditor(parent, option, index);
+    if (items.isEmpty()) {
+      QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+      // A cell takes no more than its field holds, like every other entry.
+      if (auto *line = qobject_cast<QLineEdit *>(editor); line && model_->dataset())
+        line->setMaxLength(EntryMaxLength(model_->dataset()->findField(model_->columnField(index.column()))));
+      return editor;
+    }
     auto *combo = new QComboBox(parent);
     combo->addItems(CodeList(items).displays());
     return combo;
@@ -52,6 +59,8 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), model_(new DatasetModel(th
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab moves on to the window's next control, as everywhere else; arrows move within.
+  setTabKeyNavigation(false);
   verticalHeader()->hide();
   // Fixed row heights: the view then never asks rows it does not show for their size.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -172,8 +181,10 @@ void DbGrid::keyPressEvent(QKeyEvent *event) {
   db::Dataset *ds = model_->dataset();
   if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState && ds &&
       ds->isEditing()) {
-    RunGuarded([ds] { ds->cancel(); });
     event->accept();
+    // The window may ask first, as its navigator's Cancel does.
+    if (cancelCheck_ && !cancelCheck_()) return;
+    RunGuarded([ds] { ds->cancel(); });
     return;
   }
   QTableView::keyPressEvent(event);

@@ -2,6 +2,7 @@
 #include "db/dataset.h"
 #include "widgets/dataset_model.h"
 #include <QTableView>
+#include <functional>
 
 namespace quenda::widgets {
 
@@ -9,7 +10,8 @@ namespace quenda::widgets {
 // and follows it both ways. Read-only by default; an editable grid edits in place: the first
 // keystroke in a cell starts editing the record (when the data source edits automatically),
 // the cell's text goes into the field when the cell editor closes, and moving to another row
-// posts the record. Escape outside a cell editor cancels the record's changes.
+// posts the record. Escape outside a cell editor cancels the record's changes. Tab leaves the
+// grid for the next control.
 //
 // Multi-select lets Ctrl-click add or remove rows and Shift-click extend from the last one;
 // selectedBookmarks() names the chosen records.
@@ -28,6 +30,9 @@ public:
   void setMultiSelect(bool multi);
   bool multiSelect() const { return multiSelect_; }
   void setCellColorCallback(CellColorCallback callback);
+  // Asked before Escape cancels the record's changes; false keeps editing. Windows whose
+  // navigator confirms a cancel give the grid the same question.
+  void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
 
   // The chosen records: the selected rows in multi-select mode (the current one when none is
   // selected), else the current record.
@@ -44,6 +49,7 @@ private:
   DatasetModel *model_;
   bool multiSelect_ = false;
   bool following_ = false;  // moving the highlight to the dataset's record, not the reverse
+  std::function<bool()> cancelCheck_;
 };
 
 } // namespace quenda::widgets

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 #include "test_files.h"
 #include <QDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using quenda::MsgButton;
@@ -224,13 +225,47 @@ TEST_F(IniOutTest, ReferencesGoByNameAndOwnedObjectsByTheirProperties) {
   EXPECT_EQ(restored.widget->buddy, restored.label);
   EXPECT_EQ(restored.widget->font->name, "Serif");
   EXPECT_EQ(restored.widget->font->size, 12);
-  EXPECT_FALSE(restored.widget->font->bold); // restoring stops at the nested reference
+  EXPECT_TRUE(restored.widget->font->bold); // every field has its place, also after a reference
 
   // A reference to a component the window no longer has leaves the property alone.
   restored.ini->WriteString("W", "Buddy", "lblGone");
   restored.ini->RestoreItems();
   EXPECT_EQ(restored.widget->buddy, restored.label);
   EXPECT_EQ(restored.label->objectName(), "lblBuddy");
+}
+
+// What would not read back as it was is not saved at all (the stored text stays as it was).
+TEST_F(IniOutTest, ValuesReadBackUnchangedOrAreNotSaved) {
+  const QStringList items{"wgtList;Lines;;W;Lines;1;0", "wgtList;Ratio;;W;Ratio;1;0", "wgtList;Font;;W;Font;1;0"};
+  Form saved(dir);
+  saved.ini->setItems(items);
+  saved.widget->ratio = -0.0;
+  saved.widget->font->link = saved.label;
+  saved.widget->font->bold = true;
+  for (const QStringList &lines : {QStringList{"a|b"}, QStringList{"a", ""}, QStringList{""}}) {
+    saved.widget->lines = lines;
+    saved.ini->SaveItems();
+    EXPECT_EQ(saved.ini->ReadString("W", "Lines", "?"), "?") << lines.join(',').toStdString();
+  }
+  EXPECT_EQ(saved.ini->ReadString("W", "Font", "?"), "Sans|8|lblBuddy|1");
+
+  Form restored(dir);
+  restored.ini->setItems(items);
+  restored.widget->ratio = 1;
+  restored.ini->RestoreItems();
+  EXPECT_TRUE(restored.widget->ratio == 0 && std::signbit(restored.widget->ratio));
+  EXPECT_EQ(restored.widget->font->link, restored.label);
+  EXPECT_TRUE(restored.widget->font->bold);
+
+  // A nested value holding "|" would shift the fields after it.
+  saved.widget->font->name = "Sans|Serif";
+  saved.ini->SaveItems();
+  EXPECT_EQ(saved.ini->ReadString("W", "Font", "?"), "Sans|8|lblBuddy|1");
+
+  // Section names are written without their surrounding blanks and found the same way.
+  saved.ini->WriteString(" Spaced ", "Key", "value");
+  EXPECT_EQ(saved.ini->ReadString(" Spaced ", "Key", "?"), "value");
+  EXPECT_EQ(saved.ini->ReadString("SPACED", "Key", "?"), "value");
 }
 
 TEST_F(IniOutTest, WithoutFileNameBothShowTheErrorBoxAndDoNothing) {

@@ -55,6 +55,8 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
   ui_->grdPlant->setDataSource(&dm_.dtsPlant);
   ui_->grdPlant->setColumns(plantColumns());
   ui_->grdPlant->setGridReadOnly(false);
+  // Escape in the list asks like the navigator's Cancel.
+  ui_->grdPlant->setCancelCheck([this] { return selection_.confirmCancel(); });
   ui_->grdPlant->horizontalHeader()->setMinimumHeight(2 * fontMetrics().height() + 8);
   ui_->grdPlant->setCellColorCallback(
       [this](const widgets::GridRowValues &, const QString &field, widgets::CellColors &colors) {
@@ -133,7 +135,7 @@ void TdlgSelPlant::closeForLogout() { reject(); }
 
 void TdlgSelPlant::done(int result) {
   // A plant record left in edit state would otherwise stay locked after the dialog is gone.
-  dm_.PostPending(dm_.tblPlant);
+  dm_.SettlePending(dm_.tblPlant);
   QDialog::done(result);
 }
 

@@ -2,6 +2,7 @@
 #include "admin/windows/admin_commands.h"
 #include "shell/data_module.h"
 #include "widgets/run_guarded.h"
+#include "shell/windows/fixed_dialog.h"
 #include "shell/windows/user_guide.h"
 #include "ui_frm_options.h"
 #include "widgets/field_look.h"
@@ -37,7 +38,9 @@ TfrmOptions::TfrmOptions(TdmOps &dm, Page page, int right, QWidget *parent)
   ui_->edtAPIdleMins->setFieldName("APIDLEMINS");
   ui_->edtP_PlotLastN->setDataSource(source);
   ui_->edtP_PlotLastN->setFieldName("P_PlotLastN");
-  ui_->edtP_PlotLastN->setValueRange(1, 999);
+  ui_->edtDBIdleMins->setValueRange(OptionsEditing::kMinRecordIdleMinutes, OptionsEditing::kMaxMinutes);
+  ui_->edtAPIdleMins->setValueRange(OptionsEditing::kMinAppIdleMinutes, OptionsEditing::kMaxMinutes);
+  ui_->edtP_PlotLastN->setValueRange(OptionsEditing::kMinPlotLastN, OptionsEditing::kMaxPlotLastN);
   const std::pair<widgets::DbCheckBox *, const char *> checks[] = {
       {ui_->chkP_Grid, "P_Grid"},           {ui_->chkP_Connect, "P_Connect"},
       {ui_->chkP_LinearRegression, "P_LinearRegression"},
@@ -85,7 +88,7 @@ void TfrmOptions::selectPage(Page page) {
   ui_->pgcOptions->setCurrentWidget(shown);
   setWindowTitle(page == PlotPage ? "Plot Options" : "Program Options");
   layout()->activate();
-  resize(QSize(page == PlotPage ? 355 : 540, kWindowHeight).expandedTo(minimumSizeHint()));
+  MakeFixedDialog(*this, QSize(page == PlotPage ? 355 : 540, kWindowHeight));
 }
 
 void TfrmOptions::showState() {

@@ -2,6 +2,7 @@
 #include "base/version_text.h"
 #include "shell/data_module.h"
 #include "shell/windows/application_title.h"
+#include "shell/windows/fixed_dialog.h"
 #include "ui_about_box.h"
 #include <QApplication>
 
@@ -14,6 +15,7 @@ TfrmAbout::TfrmAbout(TdmOps &dm, QWidget *parent)
   setModal(false);
   const QString title = ApplicationTitle();
   setWindowTitle("About " + title);
+  MakeFixedDialog(*this);
   ui_->lblTitle->setText(title);
   connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::close);
   refresh();

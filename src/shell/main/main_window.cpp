@@ -9,6 +9,7 @@
 #include "shell/rights.h"
 #include "shell/shell_ui.h"
 #include "shell/windows/application_title.h"
+#include "shell/windows/centre_on_screen.h"
 #include "widgets/run_guarded.h"
 #include "shell/windows/user_guide.h"
 #include "ui_main_window.h"
@@ -79,6 +80,7 @@ TfrmMain::TfrmMain(TdmOps &dm, MainWindowCommands commands, QWidget *parent)
     EnableMenu(true);
     UpdateStatusBar();
   };
+  dm_.onSessionChanged = [this] { UpdateStatusBar(); };
 
   ui_->spVersion->setStatusText("Version: " + GetVersionText());
   EnableMenu(false);
@@ -90,6 +92,7 @@ TfrmMain::~TfrmMain() {
   qApp->removeEventFilter(activity_);
   dm_.onApplicationIdle = nullptr;
   dm_.onConnectFinished = nullptr;
+  dm_.onSessionChanged = nullptr;
 }
 
 void TfrmMain::setupCommands() {
@@ -190,6 +193,9 @@ void TfrmMain::setupTrendingCommands() {
 
 void TfrmMain::EnterTests() {
   if (!commands_.enterTests || !dm_.HasRight(tsTSOpn)) return;
+  // A workstation that has never placed the window starts with it in the middle of the screen.
+  if (ini_->ReadString(kSection, "Top", QString()).isEmpty() || ini_->ReadString(kSection, "Left", QString()).isEmpty())
+    CentreOnScreen(*this);
   commands_.enterTests(this);
 }
 
@@ -273,7 +279,8 @@ void TfrmMain::closeEvent(QCloseEvent *event) {
 }
 
 void TfrmMain::openHelpFile(const QString &name) {
-  if (openUrl) openUrl(UserGuideUrl(dm_.HomeDir(), name));
+  const QUrl url = UserGuideUrl(dm_.HomeDir(), name);
+  if (openUrl && !openUrl(url)) NoBrowserMessage(url);
 }
 
 // --- idle handling ---
@@ -281,6 +288,9 @@ void TfrmMain::openHelpFile(const QString &name) {
 void TfrmMain::IdleTick() {
   // The tick waits while it is handled: closing windows and logging in run event loops.
   const bool running = idleTimer_.isActive();
+    // A "Cancel changes?" question closed here counts as Yes: the edit the user was about to
+    // drop is not saved behind their back.
+    AnswerOpenCancelQuestionsYes();
   idleTimer_.stop();
   RunGuarded([this] { dm_.IdleTick(); });
   if (running) idleTimer_.start();
@@ -326,6 +336,7 @@ void TfrmMain::CloseAllOrRelogin() {
   // A login already waiting for its user is not stacked with another.
   if (changingSession_) return;
   LoginNewUser();
+  ui_->cmUsers->setEnabled(enabled && dm_.DataPathValid() && bool(commands_.userAccounts));
 }
 
 // --- menus and status bar ---
@@ -334,7 +345,9 @@ void TfrmMain::EnableMenu(bool enabled) {
   const bool plantOpen = enabled && dm_.PlantConnected();
   ui_->fmLogin->setEnabled(enabled && dm_.DataPathValid());
   ui_->fmPswd->setEnabled(enabled && dm_.UserLoggedIn());
-  ui_->pmSelectPlant->setEnabled(enabled && bool(commands_.selectPlant));
+  // The plant list lives in the operations database, and the accounts in the data folder:
+  // without them these commands could only show an empty window.
+  ui_->pmSelectPlant->setEnabled(enabled && dm_.OpsConnected() && bool(commands_.selectPlant));
   ui_->mnuConfiguration->menuAction()->setEnabled(enabled);
   ui_->mnuConfiguration->setEnabled(enabled);
   ui_->cmOptions->setEnabled(plantOpen && bool(commands_.options));
@@ -356,7 +369,9 @@ void TfrmMain::UpdateStatusBar() {
     ui_->spUser->setStatusText("User: (Not Logged In)");
 
   QString where;
-  if (dm_.OpsConnected())
+  if (dm_.DataPath().isEmpty())
+    where.clear();  // not looked up yet: nothing to judge
+  else if (dm_.OpsConnected())
     where = dm_.DataIsLocal() ? QString(" (LOCAL)") : " (" + dm_.adcOps.serverName() + ")";
   else
     where = dm_.DataPathValid() ? QString(" (not connected)") : QString(" (invalid path)");
@@ -373,7 +388,12 @@ void TfrmMain::ConnectAndLogin(bool askPath) {
 }
 
 void TfrmMain::SwitchDataPath(const QString &path) {
-  if (IncludeBackslash(path) == dm_.DataPath()) return;
+  // The same folder again is a retry after a refused or failed connection; while it is in
+  // use there is nothing to do, and the user is told so.
+  if (IncludeBackslash(path) == dm_.DataPath() && dm_.OpsConnected()) {
+    InformationBox("The data folder [" + dm_.DataPath() + "] is already in use.");
+    return;
+  }
   CloseAllForms();
   EnableMenu(false);
   dm_.CloseDatabases();
@@ -388,12 +408,13 @@ void TfrmMain::SelectPlant() {
   CloseAllForms();
   EnableMenu(false);
   dm_.ClosePlantDatabase();
+  // The session has ended: the login that follows must not sit under the last user's name.
+  UpdateStatusBar();
   // Whatever the dialog ends with, the selection it leaves (the old one on Cancel or after an
   // error) is opened again.
   RunGuarded([this] { commands_.selectPlant(this); });
   dm_.OpenPlantDatabase();
   EnableMenu(true);
-  UpdateStatusBar();
 }
 
 void TfrmMain::LoginNewUser() {

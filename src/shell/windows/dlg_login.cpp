@@ -1,18 +1,17 @@
 #include "shell/windows/dlg_login.h"
 #include "shell/windows/centre_on_screen.h"
+#include "shell/windows/fixed_dialog.h"
 #include "shell/windows/password_edit.h"
 #include "ui_dlg_login.h"
 
 namespace quenda {
 
 TdlgLogin::TdlgLogin(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      ui_(new Ui::TdlgLogin) {
+    : QDialog(parent), ui_(new Ui::TdlgLogin) {
   ui_->setupUi(this);
   MakeUpperCase(ui_->edtUserName);
   MakePasswordEdit(ui_->edtPassword);
-  setFixedSize(sizeHint().expandedTo(QSize(280, 0)));
+  MakeFixedDialog(*this, QSize(280, 0));
   connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -27,7 +26,10 @@ void TdlgLogin::setPassword(const QString &text) { ui_->edtPassword->setText(tex
 void TdlgLogin::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   CentreOnScreen(*this);
-  ui_->edtUserName->setFocus();
+  // After a failed attempt the entry that was wrong is selected, ready to be typed over.
+  QLineEdit *edit = retryField_ == PasswordField ? ui_->edtPassword : ui_->edtUserName;
+  edit->setFocus();
+  edit->selectAll();
 }
 
 } // namespace quenda

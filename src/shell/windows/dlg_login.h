@@ -21,12 +21,16 @@ public:
   QString password() const;
   void setUserName(const QString &text);
   void setPassword(const QString &text);
+  // The entry selected when the dialog shows: the one the previous attempt got wrong.
+  enum Field { UserNameField, PasswordField };
+  void setRetryField(Field field) { retryField_ = field; }
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private:
   std::unique_ptr<Ui::TdlgLogin> ui_;
+  Field retryField_ = UserNameField;
 };
 
 } // namespace quenda

@@ -1,5 +1,6 @@
 #include "shell/windows/dlg_password.h"
 #include "shell/windows/application_title.h"
+#include "shell/windows/fixed_dialog.h"
 #include "shell/windows/password_edit.h"
 #include "ui_dlg_password.h"
 
@@ -9,7 +10,7 @@ TdlgPassword::TdlgPassword(QWidget *parent) : QDialog(parent), ui_(new Ui::TdlgP
   ui_->setupUi(this);
   setWindowTitle(ApplicationTitle());
   MakePasswordEdit(ui_->edtPassword);
-  setFixedSize(sizeHint());
+  MakeFixedDialog(*this);
   connect(ui_->btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <array>
 #include <utility>
@@ -75,6 +76,17 @@ MsgButton RefusingButton(MsgButtons offered) {
   return MsgButton::Ok;
 }
 
+QMessageBox::StandardButton DefaultButton(MsgIcon icon, MsgButtons offered) {
+  // A warning or error question guards something that cannot be undone (erase, delete,
+  // overwrite, restore): Enter must not agree to it.
+  const bool guards = icon == MsgIcon::Warning || icon == MsgIcon::Error;
+  const bool refusable = offered.testFlag(MsgButton::No) || offered.testFlag(MsgButton::Cancel);
+  if (!guards || !refusable) return QMessageBox::NoButton;
+  for (const auto &[ours, qt] : kButtons)
+    if (ours == RefusingButton(offered)) return qt;
+  return QMessageBox::NoButton;
+}
+
 MsgButton PressedButton(QMessageBox::StandardButton pressed, MsgButtons offered) {
   for (const auto &[ours, qt] : kButtons)
     if (qt == pressed && (offered.testFlag(ours) || (!offered && ours == MsgButton::Ok)))
@@ -86,18 +98,22 @@ MsgButton QtPrompter::message(const QString &caption, const QString &text, MsgIc
                               MsgButtons buttons) {
   QMessageBox box(MessageBoxIcon(icon), captionOrTitle(caption), text, MessageBoxButtons(buttons),
                   dialogParent());
+  box.setDefaultButton(DefaultButton(icon, buttons));
   const auto pressed = QMessageBox::StandardButton(box.exec());
   return PressedButton(pressed, buttons);
 }
 
 std::optional<QString> QtPrompter::input(const QString &caption, const QString &prompt,
-                                         const QString &initial) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(dialogParent(), captionOrTitle(caption), prompt,
-                                             QLineEdit::Normal, initial, &ok);
-  if (!ok)
+                                         const QString &initial, int maxLength) {
+  QInputDialog dialog(dialogParent(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setWindowTitle(captionOrTitle(caption));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(initial);
+  if (auto *edit = dialog.findChild<QLineEdit *>(); edit && maxLength > 0) edit->setMaxLength(maxLength);
+  if (dialog.exec() != QDialog::Accepted)
     return std::nullopt;
-  return text;
+  return dialog.textValue();
 }
 
 std::optional<QString> QtPrompter::openFile(const QString &caption, const QString &folder,

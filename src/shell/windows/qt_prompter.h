@@ -11,7 +11,7 @@ public:
   MsgButton message(const QString &caption, const QString &text, MsgIcon icon,
                     MsgButtons buttons) override;
   std::optional<QString> input(const QString &caption, const QString &prompt,
-                               const QString &initial) override;
+                               const QString &initial, int maxLength = 0) override;
   std::optional<QString> openFile(const QString &caption, const QString &folder,
                                   const QString &filter) override;
   std::optional<QString> saveFile(const QString &caption, const QString &path,
@@ -27,5 +27,8 @@ QMessageBox::StandardButtons MessageBoxButtons(MsgButtons buttons);
 MsgButton PressedButton(QMessageBox::StandardButton pressed, MsgButtons offered);
 // The answer of a box that was closed: Cancel, else No, else the only button offered.
 MsgButton RefusingButton(MsgButtons offered);
+// The button Enter presses: the refusing one for warnings and errors that can be refused,
+// Qt's choice otherwise (NoButton).
+QMessageBox::StandardButton DefaultButton(MsgIcon icon, MsgButtons offered);
 
 } // namespace quenda

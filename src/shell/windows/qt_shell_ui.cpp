@@ -38,10 +38,11 @@ bool QtShellUi::askDataPath(QString &path, const QString &prompt) {
   return TdlgGetPath::ask(path, prompt, programFolder, dialogParent());
 }
 
-bool QtShellUi::askLogin(QString &user, QString &password) {
+bool QtShellUi::askLogin(QString &user, QString &password, LoginRetry retry) {
   TdlgLogin dialog(dialogParent());
   dialog.setUserName(user);
   dialog.setPassword(password);
+  dialog.setRetryField(retry == LoginRetry::Password ? TdlgLogin::PasswordField : TdlgLogin::UserNameField);
   if (dialog.exec() != QDialog::Accepted)
     return false;
   user = dialog.userName();

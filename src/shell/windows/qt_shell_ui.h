@@ -19,7 +19,7 @@ public:
   void hideWorking() override;
 
   bool askDataPath(QString &path, const QString &prompt) override;
-  bool askLogin(QString &user, QString &password) override;
+  bool askLogin(QString &user, QString &password, LoginRetry retry = LoginRetry::None) override;
   bool askChangePassword(const QString &caption, QString &oldPassword,
                          QString &newPassword) override;
 

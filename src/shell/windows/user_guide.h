@@ -7,6 +7,9 @@ namespace quenda {
 // The user guide ships as HTML pages in the program folder's docs/ and opens in the desktop's
 // browser. programFolder ends with "/".
 QUrl UserGuideUrl(const QString &programFolder, const QString &page = QStringLiteral("index.html"));
+// Opens the page; when no browser takes it, the user is told where the file is.
 void OpenUserGuide(const QString &programFolder, const QString &page = QStringLiteral("index.html"));
+// Shows that no browser could open the page.
+void NoBrowserMessage(const QUrl &page);
 
 } // namespace quenda
