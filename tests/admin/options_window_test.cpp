@@ -1,4 +1,5 @@
 #include "admin/windows/frm_options.h"
+#include "base/prompts.h"
 #include "db/field.h"
 #include "shell/messages.h"
 #include "shell/shell_fixture.h"
@@ -119,4 +120,60 @@ TEST_F(OptionsWindowTest, LockedOptionsCannotBeEdited) {
   window.button1Clicked();
   EXPECT_EQ(dm.tblOptions.state(), db::DatasetState::Browse);
   EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(OptionsWindowTest, IdleLogOutDuringTheCancelQuestionDropsTheEdit) {
+  TdmOps &dm = connected({gpOPMod});
+  const QString company = dm.Options().companyName;
+  TfrmOptions window(dm, TfrmOptions::ProgramPage, gpOPMod);
+  window.show();
+  window.button1Clicked();
+  dm.tblOptions.fieldByName("CONAME").setValue("Half typed");
+
+  // Cancel asks; the log-out closes the question and the window the way the main window does.
+  AskingPrompter asking;
+  PrompterScope scope(asking);
+  asking.whileAsked = [&] {
+    AnswerOpenCancelQuestionsYes();
+    window.closeForLogout();
+  };
+  asking.answer(MsgButton::No);
+  window.button3Clicked();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(dm.tblOptions.state(), db::DatasetState::Browse);
+  EXPECT_EQ(dm.Options().companyName, company);
+  dm.SetOpsTablesActive(false);
+  dm.SetOpsTablesActive(true);
+  EXPECT_EQ(dm.Options().companyName, company);
+}
+
+TEST_F(OptionsWindowTest, ValuesOutOfRangeAreRefusedBeforeSaving) {
+  TdmOps &dm = connected({gpOPMod});
+  TfrmOptions window(dm, TfrmOptions::ProgramPage, gpOPMod);
+  const struct Case {
+    const char *field;
+    QVariant value;
+    QString message;
+  } cases[] = {
+      {"CONAME", QString("   "), "Enter the company name."},
+      {"DBIDLEMINS", 0, "Post open records after 1 to 9999 minutes."},
+      {"APIDLEMINS", 1, "Close windows and Logout after 2 to 9999 minutes."},
+  };
+  for (const Case &c : cases) {
+    prompter.clear();
+    window.button1Clicked();
+    ASSERT_EQ(dm.tblOptions.state(), db::DatasetState::Edit);
+    dm.tblOptions.fieldByName(c.field).setValue(c.value);
+    window.button2Clicked();  // Save && Close
+    EXPECT_EQ(prompter.texts(), QStringList{c.message}) << c.field;
+    EXPECT_EQ(dm.tblOptions.state(), db::DatasetState::Edit) << c.field;
+    dm.tblOptions.cancel();
+  }
+  // The entries themselves take only values in range.
+  window.button1Clicked();
+  EXPECT_FALSE(window.findChild<widgets::DbSpinEdit *>("edtAPIdleMins")->enterText("1"));
+  EXPECT_FALSE(window.findChild<widgets::DbSpinEdit *>("edtDBIdleMins")->enterText("0"));
+  EXPECT_TRUE(window.findChild<widgets::DbSpinEdit *>("edtAPIdleMins")->enterText("2"));
+  dm.tblOptions.cancel();
+  EXPECT_EQ(dm.Options().recordIdleMinutes, 5);
 }

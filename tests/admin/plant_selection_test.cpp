@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace quenda;
 using widgets::NavButton;
@@ -198,4 +199,36 @@ TEST_F(PlantSelectionTest, CancelKeepsTheSessionPlant) {
   EXPECT_EQ(dm.PlantCode(), "ABC");
   EXPECT_EQ(dm.PlantUnit(), "2");
   EXPECT_EQ(dm.PlantName(), "Alpha");
+}
+
+TEST_F(PlantSelectionTest, EscapeDuringAnInsertAsksAndKeepsEveryPlantListed) {
+  TdmOps &dm = connected({gpPLIns});
+  addPlant(dm, "ABC", "Alpha");
+  addPlant(dm, "XYZ", "Xylo");
+  dm.tblPlant.first();
+  TdlgSelPlant dialog(dm);
+  dialog.show();
+  auto *grid = dialog.findChild<widgets::DbGrid *>("grdPlant");
+  const auto listed = [&] {
+    QStringList codes;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+      codes << grid->model()->index(row, 0).data().toString();
+    return codes;
+  };
+  ASSERT_EQ(listed(), QStringList({"ABC", "XYZ"}));
+
+  for (const MsgButton answer : {MsgButton::No, MsgButton::Yes}) {
+    if (answer == MsgButton::No) {
+      prompter.answerInput(QString("new"));
+      click(dialog, NavButton::Insert);
+      ASSERT_EQ(dm.tblPlant.state(), db::DatasetState::Insert);
+    }
+    prompter.clear();
+    prompter.answer(answer);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(prompter.texts(), QStringList{"Cancel changes?"});
+    EXPECT_EQ(dm.tblPlant.state(), answer == MsgButton::No ? db::DatasetState::Insert : db::DatasetState::Browse);
+  }
+  EXPECT_EQ(listed(), QStringList({"ABC", "XYZ"}));
+  EXPECT_EQ(dm.tblPlant.recordCount(), 2);
 }

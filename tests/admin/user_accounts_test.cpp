@@ -87,6 +87,10 @@ TEST_F(UsersWindowTest, NewUserGetsTheInitialPasswordAndLogsInWithTheRightsGrant
   ASSERT_EQ(users().state(), db::DatasetState::Browse);
   EXPECT_EQ(field("USERNAME"), "JSMITH");
   EXPECT_TRUE(VerifyPassword(field("PASSWORD"), "74J83S"));
+  // The administrator is told what to pass on.
+  ASSERT_FALSE(prompter.texts().isEmpty());
+  EXPECT_TRUE(prompter.texts().last().startsWith("User JSMITH has been created. Initial password: 74J83S\n"))
+      << prompter.texts().last().toStdString();
   EXPECT_EQ(field("ITCO_Modify"), "N");
 
   nav(NavButton::Edit);
@@ -152,11 +156,14 @@ TEST_F(UsersWindowTest, FactoryPasswordAdmitsUntilChangedAndTheKeySurvivesCleari
   ASSERT_TRUE(open({"WRONG", "sysadmin"}));
   prompter.clear();
   ui.changePassword(std::make_pair(QString("WRONG"), QString("x")));
+  ui.changePassword(std::make_pair(QString("sysadmin"), QString("")));
   ui.changePassword(std::make_pair(QString("sysadmin"), QString("Plant7")));
   press("btnChangePswd");
   press("btnChangePswd");
+  press("btnChangePswd");
   EXPECT_EQ(ui.changeCaption, "Change Administrator Password");
-  EXPECT_EQ(prompter.texts(), QStringList({text(msg::kOldPasswordWrong), text(msg::kPasswordChanged)}));
+  EXPECT_EQ(prompter.texts(), QStringList({text(msg::kOldPasswordWrong), text(msg::kEmptyNewPassword),
+                                           text(msg::kPasswordChanged)}));
 
   // Saved defaults cleared again: the new password still guards the window.
   newUser("ann");
@@ -222,7 +229,9 @@ TEST_F(UsersWindowTest, DuplicateNameAsksForAnotherOne) {
     prompter.answerInput("jsmith");
     prompter.answerInput(c.answer);
     nav(NavButton::Insert);
-    ASSERT_EQ(prompter.questions().size(), 2u);
+    // Only a stored account is announced, under the name it was finally stored with.
+    ASSERT_EQ(prompter.questions().size(), c.answer == "jdoe" ? 3u : 2u);
+    if (c.answer == "jdoe") EXPECT_TRUE(prompter.texts().last().contains("Initial password: 74J68D"));
     const auto &question = prompter.questions()[1];
     EXPECT_EQ(question.caption, "Duplicate Username");
     EXPECT_EQ(question.text, "Please enter a unique Username");
@@ -238,4 +247,14 @@ TEST_F(UsersWindowTest, DuplicateNameAsksForAnotherOne) {
     }
     closeForm();
   }
+}
+
+TEST_F(UsersWindowTest, UserNameEntryTakesNoMoreThanTheFieldHolds) {
+  ASSERT_TRUE(open());
+  prompter.clear();
+  newUser("abcdefghijklmnopqrstuvwxyz");
+  ASSERT_FALSE(prompter.questions().empty());
+  EXPECT_EQ(prompter.questions()[0].maxLength, 15);
+  EXPECT_EQ(users().state(), db::DatasetState::Browse);
+  EXPECT_EQ(field("USERNAME"), "ABCDEFGHIJKLMNO");
 }

@@ -60,7 +60,7 @@ TEST_F(ShellFixture, OldDatabaseIsUpdatedOnlyWhereTheDataIsLocal) {
     }
     prompter.clear();
     QDir(dm.DataPath()).removeRecursively();
-    QFile::remove(home + "ads.ini");
+    QFile::remove(userAliasFile());
   }
 }
 
@@ -112,6 +112,15 @@ TEST_F(ShellFixture, LoginAttempts) {
     EXPECT_EQ(prompter.texts(), c.messages);
     EXPECT_FALSE(dm.tblUsers.isActive());
   }
+
+  // Each attempt is told which entry the previous one got wrong.
+  ui = ScriptedShellUi();
+  ui.login(attempt("NOBODY", "X"));
+  ui.login(attempt("JSMITH", "WRONG"));
+  ui.login(attempt("JSMITH", "SECRET"));
+  EXPECT_TRUE(dm.Login());
+  using Retry = ShellUi::LoginRetry;
+  EXPECT_EQ(ui.retries, (std::vector<Retry>{Retry::None, Retry::UserName, Retry::Password}));
 }
 
 TEST_F(ShellFixture, RightsOfUsersAndOfTheServiceAccount) {
@@ -166,6 +175,10 @@ TEST_F(ShellFixture, ChangePasswordVerifiesTheOldOne) {
   EXPECT_EQ(ui.changeCaption, "Change Password - User: JSMITH");
   EXPECT_EQ(prompter.texts().last(), text(msg::kOldPasswordWrong));
 
+  ui.changePassword(std::make_pair(QString("secret"), QString("")));
+  dm.ChangePassword();
+  EXPECT_EQ(prompter.texts().last(), text(msg::kEmptyNewPassword));
+
   ui.changePassword(std::make_pair(QString("secret"), QString("newpw")));
   dm.ChangePassword();
   EXPECT_EQ(prompter.texts().last(), text(msg::kPasswordChanged));
@@ -175,4 +188,38 @@ TEST_F(ShellFixture, ChangePasswordVerifiesTheOldOne) {
   ui.login(std::make_pair(QString("JSMITH"), QString("NEWPW")));
   EXPECT_TRUE(dm.Login());
   EXPECT_EQ(ui.loginDialogs, 2);
+}
+
+TEST_F(ShellFixture, RefusedStructureRepairSaysWhyAndKeepsTheData) {
+  TdmOps &dm = preparedModule();
+  connect(dm);
+  ASSERT_TRUE(dm.OpsConnected());
+  const QString company = dm.tblOptions.fieldByName("CONAME").asString();
+  dm.CloseDatabases();
+
+  // A structure file that narrows the company name below the stored one.
+  QFile file(home + "Quenda.ads");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString structure = QString::fromUtf8(file.readAll());
+  file.close();
+  structure.replace("FIELD CONAME|CHARACTER|60|0;", "FIELD CONAME|CHARACTER|5|0;");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(structure.toUtf8());
+  file.close();
+
+  prompter.clear();
+  connect(dm);
+  EXPECT_FALSE(dm.OpsConnected());
+  ASSERT_EQ(prompter.texts().size(), 1);
+  const QString shown = prompter.texts().first();
+  EXPECT_TRUE(shown.startsWith(text(msg::k1003))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("OPTIONS.ADT")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("CONAME")) << shown.toStdString();
+
+  db::Connection check;
+  check.setPath(dm.DataPath());
+  check.connectDatabase();
+  db::Table options(check, "OPTIONS.ADT");
+  options.open();
+  EXPECT_EQ(options.fieldByName("CONAME").asString(), company);
 }

@@ -2,8 +2,10 @@
 #include "shell/shell_ui.h"
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Answers the start-up dialogs from a script and records what the working window showed.
 class ScriptedShellUi : public quenda::ShellUi {
@@ -18,6 +20,8 @@ public:
   QStringList working;       // captions and status texts, in order
   QStringList dataPathProposals;
   int loginDialogs = 0;
+  std::vector<LoginRetry> retries;  // what each login dialog was told to select
+  std::function<void()> duringLogin;  // runs while the login dialog would be open
   QString changeCaption;
 
   void showWorking(const QString &caption, const QString &status, bool, int, bool) override {
@@ -36,8 +40,10 @@ public:
     return true;
   }
 
-  bool askLogin(QString &user, QString &password) override {
+  bool askLogin(QString &user, QString &password, LoginRetry retry = LoginRetry::None) override {
+    retries.push_back(retry);
     ++loginDialogs;
+    if (duringLogin) duringLogin();
     if (logins_.empty()) return false;
     auto answer = logins_.front();
     logins_.pop_front();

@@ -1,3 +1,4 @@
+#include "base/prompts.h"
 #include "db/db_error.h"
 #include "shell/record_stamp.h"
 #include "shell/shell_fixture.h"
@@ -206,4 +207,48 @@ TEST_F(ShellFixture, RecordStampNamesTheLastUserAndDay) {
   prompter.clear();
   ShowRecordStamp(dm.tblUsers);  // closed, no stamp fields: nothing to say
   EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(ShellFixture, CancelChangesQuestionHoldsTheIdlePostAndALogOutDropsTheEdit) {
+  TdmOps &dm = preparedModule();
+  connect(dm);
+  addPlant(dm, "ABC", "Abbey Creek");
+  const auto storedName = [&] {
+    db::Connection other;
+    other.setPath(dm.DataPath());
+    other.connectDatabase();
+    db::Table plants(other, "plant.ADT");
+    plants.open();
+    return plants.fieldByName("PLANT_NAME").asString();
+  };
+  const int pastTheLimit = dm.Options().recordIdleMinutes * 12 + 5;
+
+  // The idle post waits while the user is asked; answered No, the next tick posts.
+  AskingPrompter asking;
+  PrompterScope scope(asking);
+  dm.tblPlant.edit();
+  dm.tblPlant.fieldByName("PLANT_NAME").setValue(QString("Renamed"));
+  asking.whileAsked = [&] {
+    for (int i = 0; i < pastTheLimit; ++i) dm.IdleTick();
+  };
+  asking.answer(MsgButton::No);
+  EXPECT_FALSE(ConfirmCancelChanges());
+  EXPECT_TRUE(dm.tblPlant.isEditing());
+  EXPECT_EQ(storedName(), "Abbey Creek");
+  dm.IdleTick();
+  EXPECT_FALSE(dm.tblPlant.isEditing());
+  EXPECT_EQ(storedName(), "Renamed");
+
+  // A log-out that closes the question drops the edit: the question counts as Yes.
+  dm.tblPlant.edit();
+  dm.tblPlant.fieldByName("PLANT_NAME").setValue(QString("Dropped"));
+  asking.whileAsked = [&] {
+    AnswerOpenCancelQuestionsYes();
+    dm.SettlePending(dm.tblPlant);
+  };
+  asking.answer(MsgButton::No);
+  EXPECT_TRUE(ConfirmCancelChanges());
+  EXPECT_FALSE(dm.tblPlant.isEditing());
+  EXPECT_EQ(storedName(), "Renamed");
+  EXPECT_FALSE(CancelChangesQuestionOpen());
 }

@@ -13,7 +13,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <utility>
+
+// A scripted prompter that runs something while a message is on screen, the way timers and
+// an idle log-out run inside a real message box's event loop.
+class AskingPrompter : public quenda::ScriptedPrompter {
+public:
+  std::function<void()> whileAsked;
+  quenda::MsgButton message(const QString &caption, const QString &text, quenda::MsgIcon icon,
+                            quenda::MsgButtons buttons) override {
+    if (whileAsked) std::exchange(whileAsked, nullptr)();
+    return ScriptedPrompter::message(caption, text, icon, buttons);
+  }
+};
 
 // A program folder laid out as the build lays it out, a private state and data home, and
 // scripted dialogs: enough to run the whole start-up without a window.
@@ -24,6 +38,7 @@ protected:
     copyProgramFolder(home);
     qputenv("XDG_STATE_HOME", (root.path() + "state").toUtf8());
     qputenv("XDG_DATA_HOME", (root.path() + "share").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root.path() + "config").toUtf8());
     quenda::setPrompter(&prompter);
     quenda::setShellUi(&ui);
     quenda::setLockRetryWait([this](int) { ++lockWaits; });
@@ -62,6 +77,9 @@ protected:
   static void writeDbIni(const QString &dataPath, const QString &section, const QString &key, int value) {
     quenda::WriteIniInteger(dataPath + "DB.ini", section, key, value);
   }
+
+  // This user's alias file (the program folder's one is only the site default).
+  QString userAliasFile() const { return root.path() + "config/Tarnwick/Quenda10/ads.ini"; }
 
   // The data folder chosen by default on a fresh installation.
   QString defaultDataPath() const { return root.path() + "share/Tarnwick/Quenda10/Data/"; }

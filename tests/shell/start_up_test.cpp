@@ -28,8 +28,11 @@ TEST_F(ShellFixture, FreshInstallationRunsThroughTheWholeStart) {
   EXPECT_TRUE(QFileInfo(dm.UpdatePath()).isDir());
   QString aliasPath;
   int type = -1;
-  EXPECT_TRUE(storage::ReadAlias(home, "QUENDA", aliasPath, type));
+  EXPECT_TRUE(storage::ReadAlias(dm.AliasFiles(), "QUENDA", aliasPath, type));
   EXPECT_EQ(aliasPath, defaultDataPath());
+  // The program folder may be a read-only installation: nothing is written into it.
+  EXPECT_TRUE(QFile::exists(userAliasFile()));
+  EXPECT_FALSE(QFile::exists(storage::aliasFilePath(home)));
 
   // The users table comes empty with the installation: nobody can log in yet.
   EXPECT_EQ(prompter.texts().last(), text(msg::k1009E));
@@ -79,4 +82,45 @@ TEST_F(ShellFixture, FreshInstallationRunsThroughTheWholeStart) {
   EXPECT_FALSE(dm.OpsConnected());
   EXPECT_FALSE(dm.PlantConnected());
   EXPECT_FALSE(QFile::exists(SemaphoreFilePath(dm.DataPath(), dm.SemaphoreNumber())));
+}
+
+TEST_F(ShellFixture, ProgramFolderAliasIsTheSiteDefaultAndTheUserOverridesIt) {
+  const QString site = root.path() + "site/";
+  const QString own = root.path() + "own/";
+  storage::WriteAlias(home, "QUENDA", site, storage::kTypeAdt);
+  TdmOps &dm = makeModule();
+  prompter.answer(MsgButton::Yes);  // create the site's folder
+  ASSERT_TRUE(dm.SetupDataPath());
+  EXPECT_EQ(dm.DataPath(), site);
+  EXPECT_TRUE(ui.dataPathProposals.isEmpty());
+
+  prompter.answer(MsgButton::Yes);  // create the user's own folder
+  dm.ChangeDataPath(own);
+  ASSERT_TRUE(dm.SetupDataPath());
+  EXPECT_EQ(dm.DataPath(), own);
+  QString sitePath;
+  int type = -1;
+  ASSERT_TRUE(storage::ReadAlias(home, "QUENDA", sitePath, type));
+  EXPECT_EQ(sitePath, site);  // the site default stays as it was
+}
+
+TEST_F(ShellFixture, AliasThatCannotBeWrittenIsShownNotSwallowed) {
+  // A file where the user's configuration folder should be: nothing can be written there.
+  QDir().mkpath(root.path() + "config/Tarnwick");
+  QFile blocker(root.path() + "config/Tarnwick/Quenda10");
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+
+  TdmOps &dm = makeModule();
+  ui.dataPath(std::nullopt);
+  EXPECT_FALSE(dm.SetupDataPath());
+  EXPECT_FALSE(dm.DataPathValid());
+  ASSERT_EQ(prompter.texts().size(), 1);
+  EXPECT_TRUE(prompter.texts().first().contains("Tarnwick/Quenda10")) << prompter.texts().first().toStdString();
+
+  prompter.clear();
+  prompter.answer(MsgButton::Yes);
+  dm.ChangeDataPath(root.path() + "elsewhere/");
+  ASSERT_EQ(prompter.texts().size(), 2);  // create the folder?, then why the alias was not stored
+  EXPECT_TRUE(prompter.texts().last().contains("Tarnwick/Quenda10")) << prompter.texts().last().toStdString();
 }

@@ -50,15 +50,24 @@ TEST_F(DataPathDialog, TypedPathGetsItsFinalSeparatorBack) {
   EXPECT_EQ(dialog.path(), "/srv/quenda/data/");
 }
 
-TEST_F(DataPathDialog, ProgramFolderIsRefusedAndTheDialogStaysOpen) {
-  // Also when written another way than the program's own spelling.
-  for (const QString &typed : {programFolder(), programFolder().chopped(1), dataFolder() + "../program"}) {
+TEST_F(DataPathDialog, RefusedPathsKeepTheDialogOpen) {
+  const QString programRefused = "Data cannot be stored in the program folder. Choose another path.";
+  const QString emptyRefused = "Enter or select a folder for the data.";
+  // The program folder also when written another way than the program's own spelling.
+  const std::pair<QString, QString> cases[] = {
+      {programFolder(), programRefused},
+      {programFolder().chopped(1), programRefused},
+      {dataFolder() + "../program", programRefused},
+      {"", emptyRefused},
+      {"   ", emptyRefused},
+  };
+  for (const auto &[typed, message] : cases) {
     prompter.clear();
     TdlgGetPath dialog(QString(), QString(), programFolder());
     dialog.show();
     pathEdit(dialog)->setText(typed);
     dialog.okClicked();
-    EXPECT_EQ(prompter.texts(), QStringList{"Data cannot be stored in the program folder. Choose another path."}) << typed.toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList{message}) << typed.toStdString();
     EXPECT_TRUE(dialog.isVisible()) << typed.toStdString();
     EXPECT_NE(dialog.result(), QDialog::Accepted) << typed.toStdString();
   }

@@ -27,8 +27,10 @@ bool masked(QLineEdit *e) {
 TEST(LoginDialog, TypedNamesAndPasswordsBecomeUpperCaseAndThePasswordIsMasked) {
   TdlgLogin dialog;
   EXPECT_EQ(dialog.windowTitle(), "Quenda Login");
-  EXPECT_EQ(dialog.findChild<QLabel *>("lblUserName")->text(), "Please enter your Username");
-  EXPECT_EQ(dialog.findChild<QLabel *>("lblPassword")->text(), "Please enter your Password");
+  // The labels are the entries' mnemonics: Alt+U and Alt+P reach them.
+  EXPECT_EQ(dialog.findChild<QLabel *>("lblUserName")->text(), "Please enter your &Username");
+  EXPECT_EQ(dialog.findChild<QLabel *>("lblPassword")->text(), "Please enter your &Password");
+  EXPECT_EQ(dialog.findChild<QLabel *>("lblPassword")->buddy(), edit(dialog, "edtPassword"));
   QTest::keyClicks(edit(dialog, "edtUserName"), "jSmith");
   QTest::keyClicks(edit(dialog, "edtPassword"), "secret");
   EXPECT_EQ(dialog.userName(), "JSMITH");
@@ -79,4 +81,15 @@ TEST_F(ChangePasswordDialog, DifferingNewPasswordsAreRefusedAndTypedAgain) {
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.newPassword(), "NEW2");
   EXPECT_EQ(prompter.questions().size(), 1u);
+}
+
+TEST_F(ChangePasswordDialog, EmptyNewPasswordIsRefused) {
+  TdlgNewPassword dialog;
+  dialog.show();
+  QTest::keyClicks(edit(dialog, "edtOldPassword"), "old");
+  QTest::keyClick(edit(dialog, "edtOldPassword"), Qt::Key_Return);  // Enter presses OK
+  EXPECT_EQ(prompter.texts(), QStringList{"The new password cannot be empty. Please enter a new password."});
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.focusWidget(), edit(dialog, "edtNewPassword"));
 }

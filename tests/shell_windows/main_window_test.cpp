@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QScreen>
 #include <QToolBar>
 
 using quenda::MsgButton;
@@ -92,7 +95,8 @@ TEST_F(MainWindowTest, MenusAndStatusBarFollowTheSession) {
   EXPECT_EQ(status(), "(plant not selected) | User: (Not Logged In) | Data Path: " + path + " (not connected)");
   EXPECT_TRUE(enabled("fmLogin"));
   EXPECT_FALSE(enabled("fmPswd"));
-  EXPECT_TRUE(enabled("pmSelectPlant"));
+  EXPECT_FALSE(enabled("pmSelectPlant")) << "the plant list needs an open database";
+  EXPECT_TRUE(enabled("cmUsers")) << "the first account is made while nobody is logged in";
   EXPECT_FALSE(enabled("cmOptions"));
 
   // Logged in, no plant/unit yet: the plant commands wait for one.
@@ -117,12 +121,14 @@ TEST_F(MainWindowTest, MenusAndStatusBarFollowTheSession) {
 
   // A data folder that cannot be used.
   dm.CloseDatabases();
-  quenda::storage::WriteAlias(dm.HomeDir(), "QUENDA", root.path() + "refused/", quenda::storage::kTypeAdt);
+  quenda::storage::WriteAlias(dm.AliasFiles(), "QUENDA", root.path() + "refused/", quenda::storage::kTypeAdt);
   prompter.answer(MsgButton::No);  // do not create it
   w.ConnectAndLogin(true);
   EXPECT_EQ(text("spDataPath"), "Data Path: " + root.path() + "refused/ (invalid path)");
   EXPECT_EQ(text("spPlant"), "(plant not selected)");
   EXPECT_FALSE(enabled("fmLogin"));
+  EXPECT_FALSE(enabled("cmUsers"));
+  EXPECT_FALSE(enabled("pmSelectPlant"));
   EXPECT_EQ(ui.loginDialogs, 2) << "no login without a data folder";
 }
 
@@ -174,6 +180,10 @@ TEST_F(MainWindowTest, IdleTimeOutClosesWorkThenAsksForANewLogin) {
   logIn();
   ASSERT_EQ(dm.Options().appIdleMinutes, 15);
   const int limit = 15 * 12;
+  addPlant(dm, "ABC", "Abbey Creek");
+  prompter.answer(MsgButton::Yes);  // create the plant/unit folder
+  item("pmSelectPlant")->trigger();
+  ASSERT_TRUE(dm.PlantConnected());
 
   QMainWindow editor;
   editor.show();
@@ -200,9 +210,14 @@ TEST_F(MainWindowTest, IdleTimeOutClosesWorkThenAsksForANewLogin) {
   EXPECT_EQ(prompter.beeps(), 1);
   const int loginsBefore = ui.loginDialogs;
 
-  // The next one, with nothing open, closes the session and asks who is there.
+  // The next one, with nothing open, closes the session and asks who is there; the status
+  // bar under the login no longer names the last user.
+  QString statusDuringLogin;
+  ui.duringLogin = [&] { statusDuringLogin = status(); };
   ui.login(std::make_pair(QString("JSMITH"), QString("SECRET")));
   ticks(limit + 1);
+  EXPECT_EQ(statusDuringLogin,
+            "(plant not selected) | User: (Not Logged In) | Data Path: " + dm.DataPath() + " (not connected)");
   EXPECT_EQ(prompter.beeps(), 2);
   EXPECT_EQ(ui.loginDialogs, loginsBefore + 1);
   EXPECT_TRUE(dm.UserLoggedIn());
@@ -276,6 +291,66 @@ TEST_F(MainWindowTest, AccountsWindowReconnectsWithoutAskingForThePath) {
   EXPECT_EQ(accountWindows, 1);
   EXPECT_TRUE(dm.OpsConnected());
   EXPECT_EQ(ui.dataPathProposals.size(), pathDialogs);
+}
+
+TEST_F(MainWindowTest, FirstStartIsCentredAndHelpWithoutABrowserSaysWhereTheGuideIs) {
+  preparedModule();
+  TfrmMain &w = makeWindow(allCommands());
+  const QRect screen = w.screen()->availableGeometry();
+  EXPECT_LE((w.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+
+  w.openUrl = [](const QUrl &) { return false; };
+  for (const char *action : {"hmContents", "hmSupport"}) {
+    prompter.clear();
+    item(action)->trigger();
+    ASSERT_EQ(prompter.texts().size(), 1) << action;
+    EXPECT_TRUE(prompter.texts()[0].startsWith("No web browser could open the user guide.")) << action;
+  }
+}
+
+TEST_F(MainWindowTest, EveryMenuItemHasItsOwnAccessKey) {
+  preparedModule();
+  makeWindow(allCommands());
+  for (const char *name : {"mnuFile", "mnuConfiguration", "mnuHelp"}) {
+    QSet<QChar> keys;
+    for (QAction *a : item<QMenu>(name)->actions()) {
+      if (a->isSeparator()) continue;
+      const qsizetype amp = a->text().indexOf('&');
+      ASSERT_TRUE(amp >= 0 && amp + 1 < a->text().size()) << a->text().toStdString();
+      const QChar key = a->text().at(amp + 1).toLower();
+      EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
+      keys.insert(key);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, SetDataPathOnTheSamePathTriesAgainOrSaysWhy) {
+  TdmOps &dm = makeModule();
+  makeWindow(allCommands());
+  const QString path = root.path() + "late/";
+  quenda::storage::WriteAlias(dm.AliasFiles(), "QUENDA", path, quenda::storage::kTypeAdt);
+  prompter.answer(MsgButton::No);  // not yet
+  window->ConnectAndLogin(true);
+  ASSERT_FALSE(dm.DataPathValid());
+
+  // The same folder again: this time it is created and used.
+  ui.dataPath(path);
+  prompter.answer(MsgButton::Yes);
+  item("fmSetDataPath")->trigger();
+  EXPECT_TRUE(dm.DataPathValid());
+  EXPECT_EQ(prompter.texts().last(), quenda::msg::k1009E);  // a new folder has no accounts yet
+
+  // While the folder is in use, choosing it again says so and keeps the session.
+  addUser(path, "ADMIN", "PW", {quenda::apMODDP});
+  ui.login(std::make_pair(QString("ADMIN"), QString("PW")));
+  window->ConnectAndLogin(false);
+  ASSERT_TRUE(dm.OpsConnected());
+  prompter.clear();
+  ui.dataPath(path);
+  item("fmSetDataPath")->trigger();
+  EXPECT_EQ(prompter.texts(), QStringList{"The data folder [" + path + "] is already in use."});
+  EXPECT_TRUE(dm.OpsConnected());
+  EXPECT_TRUE(dm.UserLoggedIn());
 }
 
 } // namespace

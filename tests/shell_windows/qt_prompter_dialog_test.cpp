@@ -1,4 +1,9 @@
 #include "shell/windows/qt_prompter.h"
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace quenda;
@@ -41,4 +46,43 @@ TEST(QtPrompterDialog, ResultIsTheButtonPressedOrTheRefusalWhenClosed) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(PressedButton(c.pressed, c.offered), c.result) << int(c.pressed) << " of " << c.offered.toInt();
+}
+
+namespace {
+// Runs keys on the dialog the prompter is about to show, once it is up.
+void whenShown(std::function<void(QWidget &)> keys) {
+  QTimer::singleShot(0, [keys] {
+    if (QWidget *dialog = QApplication::activeModalWidget()) keys(*dialog);
+  });
+}
+} // namespace
+
+TEST(QtPrompterDialog, EnterRefusesWarningsButAgreesToPlainQuestions) {
+  QtPrompter prompter;
+  const MsgButtons yesNo = MsgButton::Yes | MsgButton::No;
+  struct Case {
+    MsgIcon icon;
+    MsgButtons buttons;
+    MsgButton enter;
+  } cases[] = {
+      {MsgIcon::Warning, yesNo, MsgButton::No},  // "You have chosen to erase ..."
+      {MsgIcon::Warning, MsgButton::Ok | MsgButton::Cancel, MsgButton::Cancel},
+      {MsgIcon::Error, yesNo, MsgButton::No},
+      {MsgIcon::Confirmation, MsgButton::Ok | MsgButton::Cancel, MsgButton::Ok},
+  };
+  for (const Case &c : cases) {
+    whenShown([](QWidget &box) { QTest::keyClick(&box, Qt::Key_Return); });
+    EXPECT_EQ(prompter.message("Question", "Proceed?", c.icon, c.buttons), c.enter) << int(c.icon);
+  }
+}
+
+TEST(QtPrompterDialog, InputBoxTakesNoMoreThanItsLimit) {
+  QtPrompter prompter;
+  whenShown([](QWidget &box) {
+    QLineEdit *edit = box.findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "a-name-far-too-long-for-the-field");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ(prompter.input("New User", "Enter a unique Username", QString(), 15), "a-name-far-too-");
 }

@@ -56,6 +56,28 @@ TEST(ShellUiDialogs, LoginShowsThePreviousAttemptAndReturnsTheNewOne) {
   EXPECT_FALSE(ui.askLogin(user, password));
 }
 
+TEST(ShellUiDialogs, RetrySelectsTheEntryThatWasWrong) {
+  QtShellUi ui;
+  const std::pair<QtShellUi::LoginRetry, QString> cases[] = {
+      {QtShellUi::LoginRetry::Password, "edtPassword"},
+      {QtShellUi::LoginRetry::UserName, "edtUserName"},
+      {QtShellUi::LoginRetry::None, "edtUserName"},
+  };
+  for (const auto &[retry, entry] : cases) {
+    QString user = "JSMITH", password = "WRONG", focused, selected;
+    whenShown<TdlgLogin>([&](TdlgLogin &dialog) {
+      if (auto *edit = qobject_cast<QLineEdit *>(dialog.focusWidget())) {
+        focused = edit->objectName();
+        selected = edit->selectedText();
+      }
+      dialog.reject();
+    });
+    ui.askLogin(user, password, retry);
+    EXPECT_EQ(focused, entry);
+    EXPECT_EQ(selected, entry == "edtPassword" ? "WRONG" : "JSMITH") << entry.toStdString();
+  }
+}
+
 TEST(ShellUiDialogs, ChangePasswordCarriesTheCallersCaption) {
   ScriptedPrompter prompter;
   PrompterScope scope(prompter);

@@ -187,7 +187,14 @@ TEST(VerifyStructure, FailedRepairKeepsTableAndBackup) {
   }
   const QString narrow = writeStructure(
       dir, "narrow.ads", table("NAMES.ADT", {"ID|INTEGER|4|0;", "NAME|CHARACTER|3|0;"}));
-  EXPECT_THROW(verify(folder, narrow, true), db::DbError);
+  try {
+    verify(folder, narrow, true);
+    ADD_FAILURE() << "a repair that loses data must be refused";
+  } catch (const StorageError &e) {
+    EXPECT_EQ(e.text(), "The structure of NAMES.ADT was not updated, so that no data is lost: "
+                        "record 1: Field NAMES.NAME: the text \"Much too long for three\" is 23 "
+                        "characters long; the field holds 3.");
+  }
 
   Database db(folder);
   EXPECT_EQ(db.fieldSpecs("NAMES").at(1), "NAME|CHARACTER|40|0;");
