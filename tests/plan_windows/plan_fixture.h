@@ -3,6 +3,9 @@
 #include "db/query.h"
 #include "db/table.h"
 #include "shell/shell_fixture.h"
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 
 // A data folder with one user, logged in, and the plant/unit "ABC" unit 1 open: the state in
 // which the plan windows are used.
@@ -22,6 +25,7 @@ protected:
   }
 
   void TearDown() override {
+    modalTimer_.stop();
     quenda::setDmOps(nullptr);
     ShellFixture::TearDown();
   }
@@ -48,4 +52,34 @@ protected:
   static QVariantMap pump(const QString &id, const QString &number) {
     return {{"COMP_ID", id}, {"RECORD_TYPE", "P"}, {"Component_Number", number}, {"Removed", false}};
   }
+
+  // An exam definition straight into the operations table; numeric ones carry an upper
+  // required limit of 1.2 times the reference.
+  static QString addDefinition(quenda::TdmOps &dm, const QString &key, const QString &type, const QString &code,
+                               const QString &name, int testType = 1) {
+    dm.adcOps.exec("INSERT INTO EXAMDEFINITION (EXAMDEF_ID, RECORD_TYPE, EXAM_CODE, Exam_Name, Test_Type, "
+                   "Reference_Type, UR_Flag, UR_Multiplier, UR_Constant, TF_Count, TF_DM, Units) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, 1.2, 0, 3, 'M', 'gpm')",
+                   {key, type, code, name, testType, testType == 1 ? 1 : 0, testType == 1});
+    if (dm.tblExamDefinition.isActive()) dm.tblExamDefinition.refresh();
+    return key;
+  }
+
+  // Runs act on the next modal dialog of type D once it shows (the dialog's own event loop
+  // drives it).
+  template <class D>
+  void whenModal(std::function<void(D &)> act) {
+    modalTimer_.disconnect();
+    modalTimer_.setInterval(5);
+    QObject::connect(&modalTimer_, &QTimer::timeout, [this, act] {
+      if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) {
+        modalTimer_.stop();
+        act(*dialog);
+      }
+    });
+    modalTimer_.start();
+  }
+
+private:
+  QTimer modalTimer_;
 };

@@ -4,6 +4,7 @@
 #include "base/prompts.h"
 #include "base/status.h"
 #include "db/field.h"
+#include "plan/windows/dlg_component_search.h"
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
@@ -130,10 +131,9 @@ QWidget *TfrmISTPlan::buildTopBar() {
 
   connect(btnExit_, &QToolButton::clicked, this, &QWidget::close);
   connect(btnHelp_, &QToolButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir(), "ist-plan.html"); });
-  // Locating, sorting and switching views come with the plan rules; until then they stay off.
-  btnSearch_->setEnabled(false);
-  cbxOrder_->setEnabled(false);
-  cbxView_->setEnabled(false);
+  connect(btnSearch_, &QToolButton::clicked, this, [this] { RunGuarded([this] { findComponent(); }); });
+  connect(cbxView_, &QComboBox::activated, this, [this](int index) { RunGuarded([this, index] { setView(index); }); });
+  connect(cbxOrder_, &QComboBox::activated, this, [this](int index) { RunGuarded([this, index] { setOrder(index); }); });
   return bar;
 }
 
@@ -545,27 +545,33 @@ void TfrmISTPlan::buildMenus() {
   run(miPaste_, [this] { notImplemented(); });
   run(miValidation_, [this] { notImplemented(); });
   run(miPlotOptions_, [this] { TfrmOptions::ShowOptions(dm_, TfrmOptions::PlotPage, itPOMod, this); });
-  // These need the plan rules (new component, locate, erase) or the trending and report
-  // windows; they stay off until those exist.
-  for (QAction *waiting : {miNew_, miFind_, miDelete_, miPlotExam_, miPlotExams_}) waiting->setEnabled(false);
+  run(miNew_, [this] { newComponent(); });
+  run(miFind_, [this] { findComponent(); });
+  run(miDelete_, [this] { deleteComponent(); });
+  // These need the trending and report windows; they stay off until those exist.
+  for (QAction *waiting : {miPlotExam_, miPlotExams_}) waiting->setEnabled(false);
   mnuReports_->setEnabled(false);
 
   connect(btnExamUp_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(-1); }); });
   connect(btnExamDown_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(1); }); });
-  for (QPushButton *waiting : {btnCalcTestDue_, btnCalcLimits_, btnRecalcStatus_}) waiting->setEnabled(false);
+  connect(btnCalcTestDue_, &QPushButton::clicked, this, [this] { RunGuarded([this] { calcNextDue(); }); });
+  connect(btnCalcLimits_, &QPushButton::clicked, this, [this] { RunGuarded([this] { recalcLimits(); }); });
+  connect(btnRecalcStatus_, &QPushButton::clicked, this, [this] { RunGuarded([this] { recalcStatus(); }); });
 }
 
 void TfrmISTPlan::wireNavigators() {
-  // Inserting and erasing components, exams and tests go through the plan rules; until those
-  // exist the navigators offer neither.
+  // Inserting and erasing go through the plan rules: the window's commands take the
+  // navigators' insert and delete.
   navComp_->setDataSource(&dm_.dtsComponents);
   navComp_->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
-                               NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Refresh});
+                               NavButton::Insert, NavButton::Edit, NavButton::Post, NavButton::Cancel,
+                               NavButton::Delete, NavButton::Refresh});
   navExam_->setDataSource(&dm_.dtsExams);
-  navExam_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel});
+  navExam_->setVisibleButtons({NavButton::Insert, NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Delete});
   navExam_->setHint(NavButton::Insert, "Assign new exam");
   navISTHist_->setDataSource(&dm_.dtsHistory);
-  navISTHist_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel});
+  // Tests come only from logged data sheets: no insert.
+  navISTHist_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Delete});
   const std::pair<widgets::DbNavigator *, db::Dataset *> navs[] = {
       {navComp_, &dm_.tblComponents}, {navExam_, &dm_.tblExams}, {navISTHist_, &dm_.tblHistory}};
   int table = Components;
@@ -575,6 +581,12 @@ void TfrmISTPlan::wireNavigators() {
     const int which = table++;
     nav->setBeforeAction([this, which](NavButton b) { return beforeNavigator(b, which); });
   }
+  // The navigators enable their buttons on every change of their source; the window's own
+  // limits are applied after them (connected later, so called later).
+  for (db::DataSource *source : {&dm_.dtsComponents, &dm_.dtsExams}) {
+    connect(source, &db::DataSource::stateChanged, this, &TfrmISTPlan::enableNavigators);
+    connect(source, &db::DataSource::dataChanged, this, &TfrmISTPlan::enableNavigators);
+  }
 }
 
 // The window's own actions in place of the navigators' defaults; true means handled.
@@ -583,6 +595,19 @@ bool TfrmISTPlan::beforeNavigator(NavButton button, int table) {
                     : table == Exams    ? static_cast<db::Dataset &>(dm_.tblExams)
                                         : static_cast<db::Dataset &>(dm_.tblHistory);
   switch (button) {
+  case NavButton::Insert:
+    RunGuarded([this, table] {
+      if (table == Components) newComponent();
+      else if (table == Exams) assignExam();
+    });
+    return true;
+  case NavButton::Delete:
+    RunGuarded([this, table] {
+      if (table == Components) deleteComponent();
+      else if (table == Exams) deleteExam();
+      else deleteTest();
+    });
+    return true;
   case NavButton::Edit:
     RunGuarded([this, table] {
       if (table == Components) editComponent();
@@ -652,6 +677,7 @@ void TfrmISTPlan::changeEvent(QEvent *event) {
 
 void TfrmISTPlan::closeForLogout() {
   if (TdlgISTExam *dialog = TdlgISTExam::openInstance()) return dialog->reject();
+  if (TdlgComponentSearch *search = TdlgComponentSearch::openInstance()) return search->reject();
   if (TfrmOptions *options = TfrmOptions::openInstance()) return options->closeForLogout();
   if (TdlgRecordSelect *selector = TdlgRecordSelect::openInstance()) return selector->reject();
   close();
@@ -691,10 +717,32 @@ void TfrmISTPlan::EnableFormControls() {
   db::Table &comps = dm_.tblComponents;
   const bool browsing = comps.state() == db::DatasetState::Browse;
   const bool empty = !comps.isActive() || comps.isEmpty();
+  const bool removedView = dm_.ComponentsView == cvRemoved;
+  miNew_->setEnabled(!removedView);
+  miFind_->setEnabled(browsing && !empty);
+  btnSearch_->setEnabled(browsing && !empty);
+  miDelete_->setEnabled(!empty && !removedView);
   cmRemoveRestore_->setEnabled(browsing && !empty);
   mnuTools_->menuAction()->setEnabled(browsing && !empty);
   mnuConfiguration_->menuAction()->setEnabled(browsing);
   enableTrend();
+  enableNavigators();
+}
+
+void TfrmISTPlan::enableNavigators() {
+  db::Table &comps = dm_.tblComponents;
+  const bool browsing = comps.state() == db::DatasetState::Browse;
+  const bool removedView = dm_.ComponentsView == cvRemoved;
+  navComp_->button(NavButton::Insert)->setEnabled(browsing && !removedView);
+  navComp_->button(NavButton::Delete)->setEnabled(browsing && !comps.isEmpty() && !removedView);
+  // Exams are assigned to a component that exists.
+  const bool examsBrowsing = dm_.tblExams.state() == db::DatasetState::Browse;
+  navExam_->button(NavButton::Insert)->setEnabled(examsBrowsing && browsing && !comps.isEmpty());
+  const bool testsBrowsing = dm_.tblHistory.state() == db::DatasetState::Browse && !dm_.tblHistory.isEmpty();
+  btnRecalcStatus_->setEnabled(testsBrowsing);
+  const bool examPresent = dm_.tblExams.isActive() && !dm_.tblExams.isEmpty();
+  btnCalcLimits_->setEnabled(examPresent && numeric_);
+  btnCalcTestDue_->setEnabled(examPresent);
 }
 
 void TfrmISTPlan::enableTrend() {
@@ -752,9 +800,13 @@ void TfrmISTPlan::ISTExamAfterScroll() {
   lblExceptionUnits_->setVisible(numeric_);
   colourExamFields();
   enableTrend();
+  enableNavigators();
 }
 
-void TfrmISTPlan::ISTHistStateChange() { colourTestFields(); }
+void TfrmISTPlan::ISTHistStateChange() {
+  colourTestFields();
+  enableNavigators();
+}
 
 void TfrmISTPlan::colourComponentFields() {
   widgets::applyFieldLook(componentFields_, widgets::lookForEditing(dm_.tblComponents.isEditing()));
@@ -839,6 +891,8 @@ void TfrmISTPlan::readPlacement() {
   int height = std::max(kDefaultHeight, ini.ReadInteger(kSection, "Height", kDefaultHeight));
   int top = ini.ReadInteger(kSection, "Top", 20);
   int left = ini.ReadInteger(kSection, "Left", 20);
+  const int order = ini.ReadInteger(kSection, "Order", dm_.ComponentsOrder == coSystem ? 1 : 0);
+  RunGuarded([this, order] { setOrder(order == 1 ? 1 : 0); });
   if (const QScreen *screen = QApplication::primaryScreen()) {
     // A window that would reach past the screen's bottom or right edge moves up or left.
     top = std::min(top, screen->size().height() - height);

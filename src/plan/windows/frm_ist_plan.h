@@ -50,12 +50,24 @@ public:
   void postComponent();
   void cancelComponent();
   void removeRestoreComponent();
+  void newComponent();
+  void findComponent();
+  void deleteComponent();
+  // cbxView's and cbxOrder's items.
+  void setView(int index);
+  void setOrder(int index);
   void notImplemented();
   // --- exam commands ---
+  void assignExam();
   void editExam();
+  void deleteExam();
   void moveExam(int direction);
+  void recalcLimits();
+  void calcNextDue();
   // --- test commands ---
   void editTest();
+  void deleteTest();
+  void recalcStatus();
 
   // Closes the topmost dialog this window opened, else the window itself.
   Q_INVOKABLE void closeForLogout();
@@ -93,6 +105,7 @@ private:
   void colourExamFields();
   void colourTestFields();
   void enableTrend();
+  void enableNavigators();
   void readPlacement();
   void savePlacement();
   bool hasRight(int right);
