@@ -1,5 +1,6 @@
 #include "db/expr/node.h"
 #include "db/expr/values.h"
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,7 +25,8 @@ public:
       const QVariant v = value(*node.children[0]);
       if (kindOfValue(v) == ExprKind::Null) return QVariant();
       if (kindOfValue(v) != ExprKind::Number) throw ExprError(QStringLiteral("Only a number can be negated"), node.position);
-      if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return -v.toLongLong();
+      if ((v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() != LLONG_MIN)
+        return -v.toLongLong();
       return -v.toDouble();
     }
     case Node::Kind::Call: return call(node);
@@ -68,11 +70,17 @@ private:
       return valueToText(a) + valueToText(b);
     if (ka == ExprKind::Null || kb == ExprKind::Null) return QVariant();
     if (ka == ExprKind::Number && kb == ExprKind::Number) {
-      const bool integral = a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong;
+      // Whole numbers stay whole unless the result overflows; then, as in SQLite, the
+      // result is a floating-point number.
+      qint64 whole = 0;
+      const bool integral = a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong &&
+                            !(op == ArithOp::Add        ? __builtin_add_overflow(a.toLongLong(), b.toLongLong(), &whole)
+                              : op == ArithOp::Subtract ? __builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &whole)
+                                                        : __builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &whole));
       switch (op) {
-      case ArithOp::Add: return integral ? QVariant(a.toLongLong() + b.toLongLong()) : QVariant(a.toDouble() + b.toDouble());
-      case ArithOp::Subtract: return integral ? QVariant(a.toLongLong() - b.toLongLong()) : QVariant(a.toDouble() - b.toDouble());
-      case ArithOp::Multiply: return integral ? QVariant(a.toLongLong() * b.toLongLong()) : QVariant(a.toDouble() * b.toDouble());
+      case ArithOp::Add: return integral ? QVariant(qlonglong(whole)) : QVariant(a.toDouble() + b.toDouble());
+      case ArithOp::Subtract: return integral ? QVariant(qlonglong(whole)) : QVariant(a.toDouble() - b.toDouble());
+      case ArithOp::Multiply: return integral ? QVariant(qlonglong(whole)) : QVariant(a.toDouble() * b.toDouble());
       case ArithOp::Divide: return b.toDouble() == 0 ? QVariant() : QVariant(a.toDouble() / b.toDouble());
       }
     }

@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include <QDate>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
@@ -72,17 +73,20 @@ protected:
         {{"RECORD_TYPE", "P"}, {"REMOVED", false}, {"SYSTEM", "ABZ"}, {"COMPONENT_NUMBER", "AB"}, {"SEQNO", 0LL},
          {"MEASURED_VALUE", 0.0}, {"TEST_DATE", QDate(2005, 1, 1)}, {"NAME", "Pump"}},
     };
-    for (int i = 0; i < int(rows_.size()); ++i) {
-      QStringList names{QStringLiteral("ID")}, marks{QStringLiteral("?")};
-      QVariantList values{qlonglong(i + 1)};
-      for (auto it = rows_[i].begin(); it != rows_[i].end(); ++it) {
-        names << QStringLiteral("\"%1\"").arg(it.key());
-        marks << QStringLiteral("?");
-        values << stored(it.value());
-      }
-      exec(QStringLiteral("INSERT INTO T (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), values);
-    }
+    for (int i = 0; i < int(rows_.size()); ++i) insertRow(i);
   }
+
+  void insertRow(int i) {
+    QStringList names{QStringLiteral("ID")}, marks{QStringLiteral("?")};
+    QVariantList values{qlonglong(i + 1)};
+    for (auto it = rows_[i].begin(); it != rows_[i].end(); ++it) {
+      names << QStringLiteral("\"%1\"").arg(it.key());
+      marks << QStringLiteral("?");
+      values << stored(it.value());
+    }
+    exec(QStringLiteral("INSERT INTO T (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))), values);
+  }
+
   void TearDown() override { sqlite3_close(db_); }
 
   std::vector<qlonglong> exec(const QString &sql, const QVariantList &params = {}) {
@@ -183,7 +187,8 @@ TEST_F(SqliteFilterTest, DatabaseAndEvaluationAgreeOnEveryProgramFilter) {
                             "YEAR(TEST_DATE) = 2005 AND MONTH(TEST_DATE) = 3", "DTOS(TEST_DATE) = '20051231'",
                             "NAME + SYSTEM = 'PumpABZ'", "SEQNO / 2 = 2.5", "TEST_DATE - STOD('20050101') = 364",
                             "IFNULL(SEQNO, 99) = 99", "NOT NOT (SEQNO > 4)", "(SEQNO = 5) < True", "(NAME = Null) = (SEQNO > 4)", "NAME = '*'",
-                            "NAME <> 'Pu*'", "NOTES = 'checked'", "MODIFIED >= '2005-03-15 12:00'"}) {
+                            "NAME <> 'Pu*'", "NOTES = 'checked'", "MODIFIED >= '2005-03-15 12:00'",
+                            "SEQNO + 9223372036854775807 > 0", "SEQNO * -9223372036854775807 < 0"}) {
     filters.push_back(extra);
   }
   for (const char *filter : filters) {
@@ -213,3 +218,116 @@ TEST_F(SqliteFilterTest, IndexKeyPartsBuildAnIndexAndAnOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Random filters over the fixture's fields: comparisons of fields, constants and function
+// results, joined by AND, OR and NOT.
+class FilterGenerator {
+public:
+  explicit FilterGenerator(quint32 seed) : random_(seed) {}
+
+  QString filter(int depth = 0) {
+    const int pick = int(random_.bounded(depth > 2 ? 1 : 4));
+    if (pick == 1) return QStringLiteral("(%1 AND %2)").arg(filter(depth + 1), filter(depth + 1));
+    if (pick == 2) return QStringLiteral("(%1 OR %2)").arg(filter(depth + 1), filter(depth + 1));
+    if (pick == 3) return QStringLiteral("NOT %1").arg(filter(depth + 1));
+    return comparison();
+  }
+
+private:
+  template <typename T, size_t N>
+  const T &any(const T (&items)[N]) { return items[random_.bounded(int(N))]; }
+
+  QString comparison() {
+    static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
+    const QString op = QString::fromLatin1(any(ops));
+    switch (random_.bounded(5)) {
+    case 0: return QStringLiteral("%1 %2 %3").arg(textTerm(), op, textConstant());
+    case 1: return QStringLiteral("%1 %2 %3").arg(numberTerm(), op, numberConstant());
+    case 2: return QStringLiteral("%1 %2 %3").arg(dateTerm(), op, dateConstant());
+    case 3: return QStringLiteral("%1 %2 %3").arg(textTerm(), op, textTerm());
+    default: return QStringLiteral("%1 %2 %3").arg(numberTerm(), op, numberTerm());
+    }
+  }
+
+  QString textTerm() {
+    static const char *const terms[] = {"NAME", "SYSTEM", "NOTES", "UPPER(NAME)", "RTRIM(NOTES)", "SUBSTR(NAME, 2)",
+                                        "SUBSTR(SYSTEM, 1, 2)", "IIF(REMOVED, NAME, SYSTEM)", "IFNULL(SYSTEM, NAME)",
+                                        "NAME + SYSTEM", "DTOS(TEST_DATE)", "UPPER(SEQNO)", "UPPER(MEASURED_VALUE)"};
+    return QString::fromLatin1(any(terms));
+  }
+  QString textConstant() {
+    static const char *const texts[] = {"'Pump'", "'Pump  '", "''", "' '", "'AB'", "'ab'", "'Pu*'", "'P'", "Null", "'5'", "'-1'"};
+    return QString::fromLatin1(any(texts));
+  }
+  QString numberTerm() {
+    static const char *const terms[] = {"SEQNO", "MEASURED_VALUE", "SEQNO + 1", "SEQNO * 2", "MEASURED_VALUE / 2",
+                                        "-SEQNO", "LEN(NAME)", "IIF(REMOVED, SEQNO, MEASURED_VALUE)",
+                                        "IFNULL(SEQNO, 0)", "AT('B', SYSTEM)"};
+    return QString::fromLatin1(any(terms));
+  }
+  QString numberConstant() {
+    static const char *const numbers[] = {"0", "5", "-1", "2.5", "7.5", "Null", "9223372036854775807 + 1", "'5'", "''"};
+    return QString::fromLatin1(any(numbers));
+  }
+  QString dateTerm() {
+    static const char *const terms[] = {"TEST_DATE", "MODIFIED", "TEST_DATE + 1"};
+    return QString::fromLatin1(any(terms));
+  }
+  QString dateConstant() {
+    static const char *const dates[] = {"STOD('20050315')", "'2005-03-15'", "'12/31/2005'", "''", "Null",
+                                        "'2005-03-15 10:00'"};
+    return QString::fromLatin1(any(dates));
+  }
+
+  QRandomGenerator random_;
+};
+
+} // namespace
+
+// Random rows and random filters: whatever the database selects, the evaluation in memory
+// selects too. A filter that cannot be translated is refused by both paths.
+// Disabled until the two paths agree on: empty (NULL) numbers and dates against text
+// constants, text against timestamps, numbers shown as text, IIF/IFNULL types, SUBSTR without
+// a length; run it with --gtest_also_run_disabled_tests to list what still differs.
+TEST_F(SqliteFilterTest, DISABLED_RandomFiltersSelectTheSameRowsBothWays) {
+  QRandomGenerator random(20240601);
+  const QString names[] = {"Pump", "Pump  ", "", "AB", "ab", "Pu", QStringLiteral("\u00e4b")};
+  for (int i = 0; i < 30; ++i) {
+    Row row;
+    auto maybe = [&](const char *column, const QVariant &value) {
+      if (random.bounded(4) != 0) row.insert(QString::fromLatin1(column), value);
+    };
+    // CHARACTER fields are stored right-trimmed, memo text as typed.
+    maybe("NAME", names[random.bounded(7)].trimmed());
+    maybe("SYSTEM", names[random.bounded(7)].trimmed());
+    maybe("NOTES", names[random.bounded(7)]);
+    maybe("SEQNO", qlonglong(random.bounded(-3, 8)));
+    maybe("MEASURED_VALUE", random.bounded(-8, 16) / 2.0);
+    maybe("REMOVED", random.bounded(2) == 1);
+    maybe("TEST_DATE", QDate(2005, 3, 13).addDays(random.bounded(5)));
+    maybe("MODIFIED", QDateTime(QDate(2005, 3, 14).addDays(random.bounded(3)), QTime(random.bounded(2) * 10, 0)));
+    rows_.push_back(row);
+    insertRow(int(rows_.size()) - 1);
+  }
+  FilterGenerator generator(7);
+  int compared = 0;
+  for (int i = 0; i < 400; ++i) {
+    const QString filter = generator.filter();
+    SCOPED_TRACE(filter.toStdString());
+    std::optional<std::set<qlonglong>> bySql, inMemory;
+    try {
+      bySql = selectedBySql(filter);
+    } catch (const ExprError &) {
+    }
+    try {
+      inMemory = selectedInMemory(filter);
+    } catch (const ExprError &) {
+    }
+    if (!bySql) continue;  // refused when translated; evaluation may meet the fault only on some rows
+    ++compared;
+    EXPECT_EQ(bySql, inMemory);
+  }
+  EXPECT_GT(compared, 200);
+}
