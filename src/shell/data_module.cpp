@@ -95,6 +95,7 @@ void TdmOps::createDatasets() {
   wirePlantTables();
   wireSessionTables();
   wirePlanRules();
+  wireReports();
   wireTestSheets();
   wireEvents();
 

@@ -270,6 +270,20 @@ public:
   // message.
   bool EraseSurveillance();
 
+  // --- standard reports (dm_reports.cpp; rules in src/reports/rules) ---
+  // Set only while a clone or a report update inserts a definition; other inserts are
+  // cancelled silently.
+  bool AllowReportInsert = false;
+  // The group's last MenuSeq, taken by the guarded insert.
+  int LastMenuSeq = 0;
+  // Filters the definitions table to a group (and a menu group); an empty group shows all.
+  void FilterReportGroup(const QString &group, const QString &menuGroup = {});
+  // Modified := now; the dataset is being edited or inserted.
+  void SetModifiedStamp(db::Dataset &dataset);
+  // The insert guard, the defaults of a new definition and ReportsChanged on post, for the
+  // data module's definitions table and the maintenance editor's own one.
+  void WireReportDefinitions(db::Table &table);
+
 private:
   void createDatasets();
   void wireOpsTables();
@@ -280,6 +294,7 @@ private:
   void reachAllComponents(bool on);
   void wireEvents();
   void wirePlanRules();
+  void wireReports();
   bool verifyStructure(const QString &folder, const QString &structureFile, bool repair);
   bool checkRevision(const QString &folder, bool plant);
   // Connects the operations database and announces this workstation with its semaphore file.
