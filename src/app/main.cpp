@@ -5,6 +5,7 @@
 #include "base/prompts.h"
 #include "datasheets/windows/frm_test_sheet.h"
 #include "plan/windows/plan_commands.h"
+#include "plan/windows/trend_commands.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
 #include "shell/main/guarded_application.h"
@@ -27,6 +28,8 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
+  commands.plotComponentExams = [&dm](QWidget *parent) { quenda::PlotSelectedComponentExams(dm, parent); };
+  commands.plotSurveillances = [&dm](QWidget *parent) { quenda::PlotSelectedSurveillances(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   return commands;
 }

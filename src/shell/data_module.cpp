@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/shell_ui.h"
 #include "storage/structure_check.h"
+#include "trending/plot_set.h"
 #include <QFile>
 
 namespace quenda {
@@ -95,6 +96,7 @@ void TdmOps::createDatasets() {
   wirePlantTables();
   wireSessionTables();
   wirePlanRules();
+  wireTrending();
   wireReports();
   wireTestSheets();
   wireEvents();

@@ -21,6 +21,9 @@ class TIniOut;
 namespace plan {
 class IstPlan;
 }
+namespace trending {
+class PlotSet;
+}
 struct SheetLogging;
 
 enum TTestSheetView { tvOpen, tvLogged };
@@ -270,6 +273,20 @@ public:
   // message.
   bool EraseSurveillance();
 
+  // --- trend plots (dm_trending.cpp; rules in src/trending) ---
+  // Deletes this session's plots and points; the next plot is number 1 again.
+  void ClearPlotTables();
+  // Appends the plot of an exam: its last P_PlotLastN tests (lastN), else the tests listed in
+  // this session's record list; tagged with the surveillance when one is given. A failing
+  // script is shown with its name and appends nothing.
+  void AppendExamPlot(const QString &examId, bool lastN, const QString &survId = {});
+  // The numeric exams of a surveillance's steps, once per step, in step order.
+  QStringList SurveillanceExams(const QString &survId);
+  // Builds and stores every plot's page for the report date; returns the number of plots.
+  int ConstructPlots(const QDate &reportDate);
+  // The plot set: points, page commands.
+  trending::PlotSet &Plots() { return *plots_; }
+
   // --- standard reports (dm_reports.cpp; rules in src/reports/rules) ---
   // Set only while a clone or a report update inserts a definition; other inserts are
   // cancelled silently.
@@ -294,6 +311,7 @@ private:
   void reachAllComponents(bool on);
   void wireEvents();
   void wirePlanRules();
+  void wireTrending();
   void wireReports();
   bool verifyStructure(const QString &folder, const QString &structureFile, bool repair);
   bool checkRevision(const QString &folder, bool plant);
@@ -336,6 +354,7 @@ private:
   IdleMonitor idle_;
   plan::PlanViews planViews_;
   std::unique_ptr<plan::IstPlan> plan_;
+  std::unique_ptr<trending::PlotSet> plots_;
   // Where the components and exams were before a sheet was logged.
   struct SheetLoggingReturn {
     TComponentView view = cvPump;

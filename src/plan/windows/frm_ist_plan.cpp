@@ -8,10 +8,12 @@
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
+#include "plan/windows/trend_commands.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
 #include "shell/try_edit.h"
 #include "shell/windows/user_guide.h"
+#include "trending/windows/frm_trend_plot.h"
 #include "widgets/db_check_box.h"
 #include "widgets/db_combo_box.h"
 #include "widgets/db_date_edit.h"
@@ -545,11 +547,22 @@ void TfrmISTPlan::buildMenus() {
   run(miPaste_, [this] { notImplemented(); });
   run(miValidation_, [this] { notImplemented(); });
   run(miPlotOptions_, [this] { TfrmOptions::ShowOptions(dm_, TfrmOptions::PlotPage, itPOMod, this); });
+  run(miPlotExam_, [this] {
+    db::Table &exams = dm_.tblExams;
+    if (exams.isEmpty() || exams.fieldByName("Test_Type").asInteger() != 1) return;
+    const db::Field *codeName = exams.findField("Exam_CodeName");
+    PlotExamTests(dm_, this, exams.fieldByName("EXAM_ID").asString(), compWord_,
+                  dm_.tblComponents.fieldByName("Component_Number").asString().trimmed(),
+                  (codeName ? codeName : &exams.fieldByName("EXAM_CODE"))->asString().trimmed());
+  });
+  run(miPlotExams_, [this] {
+    PlotComponentExams(dm_, this, dm_.tblComponents.fieldByName("COMP_ID").asString(), compWord_,
+                       dm_.tblComponents.fieldByName("Component_Number").asString().trimmed());
+  });
   run(miNew_, [this] { newComponent(); });
   run(miFind_, [this] { findComponent(); });
   run(miDelete_, [this] { deleteComponent(); });
-  // These need the trending and report windows; they stay off until those exist.
-  for (QAction *waiting : {miPlotExam_, miPlotExams_}) waiting->setEnabled(false);
+  // The report menu is built from the report definitions, which come with the reports.
   mnuReports_->setEnabled(false);
 
   connect(btnExamUp_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(-1); }); });
@@ -676,6 +689,7 @@ void TfrmISTPlan::changeEvent(QEvent *event) {
 }
 
 void TfrmISTPlan::closeForLogout() {
+  if (TfrmTrendPlot *plot = TfrmTrendPlot::openInstance()) return plot->closeForLogout();
   if (TdlgISTExam *dialog = TdlgISTExam::openInstance()) return dialog->reject();
   if (TdlgComponentSearch *search = TdlgComponentSearch::openInstance()) return search->reject();
   if (TfrmOptions *options = TfrmOptions::openInstance()) return options->closeForLogout();

@@ -165,6 +165,14 @@ void TfrmMain::setupTrendingCommands() {
   miEnterTests_->setIconText("Data Sheets");
   miEnterTests_->setToolTip("Enter && Log Data Sheets...");
   mnuTrending_->addSeparator();
+  const auto plotCommand = [this](const char *name, const char *text, const std::function<void(QWidget *)> &command) {
+    if (!command) return;
+    QAction *action = mnuTrending_->addAction(text);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, command] { RunGuarded([this, command] { command(this); }); });
+  };
+  plotCommand("miPlotTrends", "Plot selected Component Exams...", commands_.plotComponentExams);
+  plotCommand("miPlotSurv", "Plot selected Surveillances...", commands_.plotSurveillances);
   ui_->tbMain->addAction(miEnterTests_);
   ui_->tbMain->widgetForAction(miEnterTests_)->setObjectName("btnEnterTests");
   connect(miEnterTests_, &QAction::triggered, this, [this] { RunGuarded([this] { EnterTests(); }); });

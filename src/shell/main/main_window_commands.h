@@ -21,6 +21,9 @@ struct MainWindowCommands {
   std::function<void(QWidget *parent)> enterTests;
   // The component editor (not modal: created on first use, brought forward afterwards).
   std::function<void(QWidget *parent)> editComponents;
+  // The trend plots of chosen exams and of chosen surveillances (each checks the right).
+  std::function<void(QWidget *parent)> plotComponentExams;
+  std::function<void(QWidget *parent)> plotSurveillances;
   // The database manager (modal; the caller closes the databases and reconnects).
   std::function<void(QWidget *parent)> dbMaint;
 };
