@@ -11,6 +11,7 @@
 #include "shell/main/guarded_application.h"
 #include "shell/main/hint_timing_style.h"
 #include "shell/main/main_window.h"
+#include "plan/windows/frm_exam_definitions.h"
 #include "shell/main/single_instance.h"
 #include "shell/messages.h"
 #include "shell/session_folders.h"
@@ -28,6 +29,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
+  commands.defineExams = [&dm](QWidget *parent) { quenda::TfrmExamDefinitions::Execute(dm, parent); };
   commands.plotComponentExams = [&dm](QWidget *parent) { quenda::PlotSelectedComponentExams(dm, parent); };
   commands.plotSurveillances = [&dm](QWidget *parent) { quenda::PlotSelectedSurveillances(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };

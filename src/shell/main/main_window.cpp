@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QScopedValueRollback>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QScreen>
 #include <QStyle>
@@ -48,7 +47,7 @@ QString withTitle(QString caption) { return caption.replace("%s", ApplicationTit
 } // namespace
 
 TfrmMain::TfrmMain(TdmOps &dm, MainWindowCommands commands, QWidget *parent)
-    : QMainWindow(parent), openUrl(&QDesktopServices::openUrl), dm_(dm), commands_(std::move(commands)),
+    : QMainWindow(parent), openUrl(&OpenInBrowser), dm_(dm), commands_(std::move(commands)),
       ui_(std::make_unique<Ui::TfrmMain>()) {
   ui_->setupUi(this);
   setWindowTitle(ApplicationTitle());
@@ -183,30 +182,6 @@ void TfrmMain::EnterTests() {
   commands_.enterTests(this);
 }
 
-// The "Trending" menu with the data sheets, present when the data-sheet window is.
-void TfrmMain::setupTrendingCommands() {
-  if (!commands_.enterTests) return;
-  mnuTrending_ = new QMenu("Trending", this);
-  mnuTrending_->setObjectName("mnuTrending");
-  ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuTrending_);
-  miEnterTests_ = mnuTrending_->addAction("Enter && Log Data Sheets...");
-  miEnterTests_->setObjectName("miEnterTests");
-  miEnterTests_->setIconText("Data Sheets");
-  miEnterTests_->setToolTip("Enter && Log Data Sheets...");
-  mnuTrending_->addSeparator();
-  ui_->tbMain->addAction(miEnterTests_);
-  ui_->tbMain->widgetForAction(miEnterTests_)->setObjectName("btnEnterTests");
-  connect(miEnterTests_, &QAction::triggered, this, [this] { RunGuarded([this] { EnterTests(); }); });
-}
-
-void TfrmMain::EnterTests() {
-  if (!commands_.enterTests || !dm_.HasRight(tsTSOpn)) return;
-  // A workstation that has never placed the window starts with it in the middle of the screen.
-  if (ini_->ReadString(kSection, "Top", QString()).isEmpty() || ini_->ReadString(kSection, "Left", QString()).isEmpty())
-    CentreOnScreen(*this);
-  commands_.enterTests(this);
-}
-
 // --- settings ---
 
 void TfrmMain::restoreSettings() {
@@ -217,6 +192,9 @@ void TfrmMain::restoreSettings() {
   ini_->setItems(kSettingsItems);
   ini_->RestoreItems();
   resize(ini_->ReadInteger(kSection, "Width", kDefaultWidth), ini_->ReadInteger(kSection, "Height", kDefaultHeight));
+  // A workstation that has never placed the window starts with it in the middle of the screen.
+  if (ini_->ReadString(kSection, "Top", QString()).isEmpty() || ini_->ReadString(kSection, "Left", QString()).isEmpty())
+    CentreOnScreen(*this);
   virginRun_ = ini_->ReadBool(kSection, "VirginRun", true);
   dm_.SetPlant(ini_->ReadString(kDatabaseSection, "PlantCode", "~"), ini_->ReadString(kDatabaseSection, "PlantUnit", "1"),
                ini_->ReadString(kDatabaseSection, "PlantName", QString()));
@@ -296,9 +274,6 @@ void TfrmMain::openHelpFile(const QString &name) {
 void TfrmMain::IdleTick() {
   // The tick waits while it is handled: closing windows and logging in run event loops.
   const bool running = idleTimer_.isActive();
-    // A "Cancel changes?" question closed here counts as Yes: the edit the user was about to
-    // drop is not saved behind their back.
-    AnswerOpenCancelQuestionsYes();
   idleTimer_.stop();
   RunGuarded([this] { dm_.IdleTick(); });
   if (running) idleTimer_.start();
@@ -312,6 +287,9 @@ bool TfrmMain::closeWorkWindows(bool includeDialogs) {
   };
   bool closed = false;
   if (includeDialogs) {
+    // A "Cancel changes?" question closed here counts as Yes: the edit the user was about to
+    // drop is not saved behind their back.
+    AnswerOpenCancelQuestionsYes();
     // Dialogs waiting for an answer are closed from the top down. A dialog that may hold an
     // edit offers closeForLogout(), which settles it without asking anybody; the others are
     // cancelled.
@@ -344,7 +322,6 @@ void TfrmMain::CloseAllOrRelogin() {
   // A login already waiting for its user is not stacked with another.
   if (changingSession_) return;
   LoginNewUser();
-  ui_->cmUsers->setEnabled(enabled && dm_.DataPathValid() && bool(commands_.userAccounts));
 }
 
 // --- menus and status bar ---
@@ -358,6 +335,7 @@ void TfrmMain::EnableMenu(bool enabled) {
   ui_->pmSelectPlant->setEnabled(enabled && dm_.OpsConnected() && bool(commands_.selectPlant));
   ui_->mnuConfiguration->menuAction()->setEnabled(enabled);
   ui_->mnuConfiguration->setEnabled(enabled);
+  ui_->cmUsers->setEnabled(enabled && dm_.DataPathValid() && bool(commands_.userAccounts));
   ui_->cmOptions->setEnabled(plantOpen && bool(commands_.options));
   if (mnuTrending_) {
     mnuTrending_->menuAction()->setEnabled(plantOpen);
@@ -416,21 +394,21 @@ void TfrmMain::SelectPlant() {
   CloseAllForms();
   EnableMenu(false);
   dm_.ClosePlantDatabase();
-  // The session has ended: the login that follows must not sit under the last user's name.
-  UpdateStatusBar();
   // Whatever the dialog ends with, the selection it leaves (the old one on Cancel or after an
   // error) is opened again.
   RunGuarded([this] { commands_.selectPlant(this); });
   dm_.OpenPlantDatabase();
   EnableMenu(true);
+  UpdateStatusBar();
 }
 
 void TfrmMain::LoginNewUser() {
   QScopedValueRollback changing(changingSession_, true);
   CloseAllForms();
   EnableMenu(false);
-  UpdateStatusBar();
   dm_.CloseDatabases();
+  // The session has ended: the login that follows must not sit under the last user's name.
+  UpdateStatusBar();
   ConnectAndLogin(true);
 }
 

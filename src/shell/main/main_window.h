@@ -59,6 +59,7 @@ public:
   void ProgramOptions();
   void ManageUserAccounts();
   void EditComponents();
+  void DefineExams();
   void ShowAbout();
   // "Enter && Log Data Sheets...": the data-sheet window, with the right to open it.
   void EnterTests();
@@ -109,6 +110,7 @@ private:
   QAction *miEnterTests_ = nullptr;
   QMenu *mnuPlan_ = nullptr;
   QAction *miComponents_ = nullptr;
+  QAction *miExamDef_ = nullptr;
   bool virginRun_ = true;
   bool started_ = false;
   bool closeWithoutAsking_ = false;
