@@ -151,6 +151,16 @@ void TfrmMain::setupPlanCommands() {
   ui_->tbMain->addAction(miComponents_);
   ui_->tbMain->widgetForAction(miComponents_)->setObjectName("btnISTPlan");
   connect(miComponents_, &QAction::triggered, this, [this] { RunGuarded([this] { EditComponents(); }); });
+  mnuPlan_->addSeparator();
+  if (commands_.defineExams) {
+    miExamDef_ = mnuPlan_->addAction("Exam Code Definitions...");
+    miExamDef_->setObjectName("miExamDef");
+    miExamDef_->setIconText("Exam Codes");
+    miExamDef_->setToolTip("Configure Examination Codes...");
+    ui_->tbMain->addAction(miExamDef_);
+    ui_->tbMain->widgetForAction(miExamDef_)->setObjectName("btnExamDefinition");
+    connect(miExamDef_, &QAction::triggered, this, [this] { RunGuarded([this] { DefineExams(); }); });
+  }
 }
 
 // The "Trending" menu with the data sheets, present when the data-sheet window is.
@@ -344,6 +354,7 @@ void TfrmMain::EnableMenu(bool enabled) {
   if (mnuPlan_) {
     mnuPlan_->menuAction()->setEnabled(plantOpen);
     miComponents_->setEnabled(plantOpen);
+    if (miExamDef_) miExamDef_->setEnabled(plantOpen);
   }
 }
 
@@ -451,6 +462,11 @@ void TfrmMain::ManageUserAccounts() {
 void TfrmMain::EditComponents() {
   if (!commands_.editComponents || !dm_.HasRight(itCOOpn)) return;
   commands_.editComponents(this);
+}
+
+void TfrmMain::DefineExams() {
+  if (!commands_.defineExams || !dm_.HasRight(edEDOpn)) return;
+  commands_.defineExams(this);
 }
 
 TfrmAbout *TfrmMain::aboutBox() const { return about_; }
