@@ -52,8 +52,10 @@ TdmOps::TdmOps(const SessionFolders &folders, QObject *parent)
   adcHome.setPath(folders_.homeDir);
   workstationIni_->setFileName(folders_.privateDir + "Quenda");
   // A new workstation starts from the program folder's settings template.
-  if (!QFile::exists(workstationIni_->FileName()) && QFile::exists(folders_.homeDir + "Quenda.ini"))
-    QFile::copy(folders_.homeDir + "Quenda.ini", workstationIni_->FileName());
+  if (!QFile::exists(workstationIni_->FileName()) && QFile::exists(folders_.homeDir + "Quenda.ini") &&
+      QFile::copy(folders_.homeDir + "Quenda.ini", workstationIni_->FileName()))
+    // The copy keeps the template's permissions: read-only in a system-wide installation.
+    QFile::setPermissions(workstationIni_->FileName(), QFile::ReadOwner | QFile::WriteOwner);
 
   createDatasets();
   connect(&adcOps, &db::Connection::afterDisconnect, this, [this] { opsDisconnected(); });
@@ -111,9 +113,9 @@ void TdmOps::createDatasets() {
       .autoModify = [this] { return AutoModify; },
       .busy = [this] { return Busy; },
       .postPending = [this](db::Dataset &d) { PostPending(d); },
+      .postsWait = [] { return CancelChangesQuestionOpen(); },
       .beep = [] { prompter().beep(); },
       .applicationIdle = [this] { if (onApplicationIdle) onApplicationIdle(); },
-      .postsWait = [] { return CancelChangesQuestionOpen(); },
   });
 }
 

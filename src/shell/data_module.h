@@ -72,11 +72,11 @@ public:
   QString ValidationPath() const { return PlantPath() + "Validation/"; }
   // The data folder's settings file; empty while the data path is not valid.
   QString DBIniFile() const { return dbIniFile_; }
+  // The alias files: this user's own (written) and the program folder's (the site default).
+  storage::AliasFiles AliasFiles() const { return {folders_.configDir, folders_.homeDir}; }
   // The workstation settings file "Quenda.ini" in the session folder.
   TIniOut &WorkstationSettings() const { return *workstationIni_; }
 
-  // The alias files: this user's own (written) and the program folder's (the site default).
-  storage::AliasFiles AliasFiles() const { return {folders_.configDir, folders_.homeDir}; }
   bool DataPathValid() const { return dataPathValid_; }
   bool DataIsLocal() const { return dataIsLocal_; }
   bool OptionsLocked() const { return optionsLocked_; }
@@ -138,11 +138,11 @@ public:
   bool SetOpsTablesActive(bool active);
   void OpenPlantDatabase();
   void ClosePlantDatabase();
+  // Closes the plant/unit and operations databases; the session ends with them (nobody is
+  // logged in until the next login).
   void CloseDatabases();
   void ChangeDataPath(const QString &path);
   int ReadDBRevision(const QString &folder);
-  // Closes the plant/unit and operations databases; the session ends with them (nobody is
-  // logged in until the next login).
   void WriteDBRevision(const QString &folder, int revision);
   void UpdateOpsRevision(const QString &folder, int current);
   void UpdatePlantRevision(const QString &folder, int current);
@@ -169,12 +169,12 @@ public:
   void CheckStickyEdit(db::Dataset &dataset);
   void PostAndClearTag(db::Dataset &dataset);
   void PostPending(db::Dataset &dataset);
-  void ResetInactivityFlag(db::DataSource &source) { idle_.resetSource(source); }
-  // One tick of the idle timer (every 5 seconds): record idle posts and the application
-  // idle time-out, which calls onApplicationIdle (the main window's close-all-and-relogin).
   // What a window closed by the idle log-out does with its pending edit: PostPending, unless
   // the user is being asked "Cancel changes?" — then the edit is cancelled, not saved.
   void SettlePending(db::Dataset &dataset);
+  void ResetInactivityFlag(db::DataSource &source) { idle_.resetSource(source); }
+  // One tick of the idle timer (every 5 seconds): record idle posts and the application
+  // idle time-out, which calls onApplicationIdle (the main window's close-all-and-relogin).
   void IdleTick() { idle_.tick(); }
   void ResetApplicationIdle() { idle_.resetApplication(); }
   void CheckIdleEdits() { idle_.checkIdleEdits(); }
@@ -194,12 +194,12 @@ public:
 
   // Called at the end of ConnectAndLogin (menus and status bar follow the new state).
   Notify onConnectFinished;
-
-  // --- data sheets (dm_datasheets.cpp; rules in src/datasheets) ---
-  // Shows the open or the logged sheets; TestSheetOnViewChange follows.
   // Called when the data path or the user changed inside a session operation, before its
   // next dialog (the status bar follows at once).
   Notify onSessionChanged;
+
+  // --- data sheets (dm_datasheets.cpp; rules in src/datasheets) ---
+  // Shows the open or the logged sheets; TestSheetOnViewChange follows.
   void SetTestSheetView(TTestSheetView view);
   bool TestSheetIsEmpty() const;
   // A new open sheet for the surveillance with one row per step, each with the date (unless

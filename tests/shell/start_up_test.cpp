@@ -124,3 +124,11 @@ TEST_F(ShellFixture, AliasThatCannotBeWrittenIsShownNotSwallowed) {
   ASSERT_EQ(prompter.texts().size(), 2);  // create the folder?, then why the alias was not stored
   EXPECT_TRUE(prompter.texts().last().contains("Tarnwick/Quenda10")) << prompter.texts().last().toStdString();
 }
+
+TEST_F(ShellFixture, SettingsTemplateFromAReadOnlyInstallationIsCopiedWritable) {
+  QFile::setPermissions(home + "Quenda.ini", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  makeModule();
+  const QFile::Permissions copied = QFileInfo(folders.privateDir + "QUENDA.INI").permissions();
+  EXPECT_TRUE(copied & QFile::WriteOwner);
+  EXPECT_FALSE(copied & (QFile::ReadOther | QFile::WriteOther));
+}
