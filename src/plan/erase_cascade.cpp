@@ -13,9 +13,6 @@ namespace quenda::plan {
 
 namespace {
 
-// The tables whose rows name an exam and go with it.
-const char *const kExamDependents[] = {"HISTORY", "TESTSHEET_DATA", "SURVEILLANCE_STEPS"};
-
 // An edit of a record that is about to be erased is given up.
 void cancelEdit(db::Table &table) {
   if (table.isEditing()) table.cancel();
@@ -25,34 +22,41 @@ void cancelEdit(db::Table &table) {
 
 EraseCascade::EraseCascade(const PlanTables &tables, const PlanHooks &hooks) : t_(tables), hooks_(hooks) {}
 
+void EraseCascade::requireFree(const QString &table, const QString &column, const QVariant &value) {
+  RequireRowsFree(t_.plant, table, rowIdsWhere(t_.plant, table, column, value));
+}
+
+void EraseCascade::requireExamFree(qint64 examRow, const QString &examId) {
+  RequireRowsFree(t_.plant, "EXAMS", {examRow});
+  // An exam without a key has nothing hanging on it.
+  if (examId.isEmpty()) return;
+  requireFree("HISTORY", "EXAM_ID", examId);
+  requireFree("TESTSHEET_DATA", "EXAM_ID", examId);
+  requireFree("SURVEILLANCE_STEPS", "EXAM_ID", examId);
+}
+
+void EraseCascade::deleteExam(qint64 examRow, const QString &examId) {
+  if (!examId.isEmpty())
+    for (const char *table : {"HISTORY", "TESTSHEET_DATA", "SURVEILLANCE_STEPS"})
+      t_.plant.exec(QString("DELETE FROM %1 WHERE EXAM_ID = ?").arg(table), {examId}, "erasing an exam");
+  removeRow("EXAMS", examRow);
+}
+
 void EraseCascade::removeRow(const QString &table, qint64 rowId) {
   // Through the deleted store, as a dataset's delete does.
   t_.plant.deletedRows().remove(table, rowId);
 }
 
-std::function<void()> EraseCascade::lockExam(RowLockSet &locks, qint64 examRow, const QString &examId) {
-  locks.lock("EXAMS", examRow, &t_.exams);
-  // An exam without a key has nothing hanging on it.
-  if (!examId.isEmpty()) {
-    locks.lockWhere("HISTORY", "EXAM_ID", examId, &t_.history);
-    locks.lockWhere("TESTSHEET_DATA", "EXAM_ID", examId, &t_.testSheetData);
-    locks.lockWhere("SURVEILLANCE_STEPS", "EXAM_ID", examId, &t_.survSteps);
-  }
-  return [this, examRow, examId] {
-    if (!examId.isEmpty())
-      for (const char *table : kExamDependents)
-        t_.plant.exec(QString("DELETE FROM %1 WHERE EXAM_ID = ?").arg(table), {examId}, "erasing an exam");
-    removeRow("EXAMS", examRow);
-  };
-}
-
-bool EraseCascade::erase(const std::function<void(RowLockSet &)> &body, const QList<db::Table *> &affected) {
+bool EraseCascade::erase(const std::function<void()> &check, const std::function<void()> &remove,
+                         const QList<db::Table *> &affected) {
   if (hooks_.hourglass) hooks_.hourglass(true);
   for (db::Table *table : affected) table->disableControls();
   const auto attempt = [&] {
-    RowLockSet locks(t_.plant);
+    // A row edited elsewhere stops the erase before anything is deleted; the transaction then
+    // holds the database for writing until every row is gone.
+    check();
     db::Transaction transaction(t_.plant);
-    body(locks);
+    remove();
     transaction.commit();
   };
   const bool done = withRestore(
@@ -79,7 +83,7 @@ bool EraseCascade::eraseExam() {
   cancelEdit(t_.exams);
   const QString examId = t_.exams.fieldByName("EXAM_ID").asString();
   const qint64 examRow = t_.exams.bookmark().rowId;
-  return erase([&](RowLockSet &locks) { lockExam(locks, examRow, examId)(); },
+  return erase([&] { requireExamFree(examRow, examId); }, [&] { deleteExam(examRow, examId); },
                {&t_.exams, &t_.history, &t_.survSteps, &t_.testSheetData});
 }
 
@@ -90,18 +94,21 @@ bool EraseCascade::eraseComponent() {
   cancelEdit(t_.components);
   const QString compId = t_.components.fieldByName("COMP_ID").asString();
   const qint64 componentRow = t_.components.bookmark().rowId;
+  const auto examsOfComponent = [&] {
+    db::Statement select = t_.plant.prepare(
+        QString("SELECT %1, EXAM_ID FROM EXAMS WHERE COMP_ID = ?").arg(db::quoteIdentifier(db::kRowIdColumn)));
+    select.bind(1, compId);
+    QList<std::pair<qint64, QString>> rows;
+    while (select.step()) rows.append({select.value(0).toLongLong(), select.value(1).toString()});
+    return rows;
+  };
   return erase(
-      [&](RowLockSet &locks) {
-        locks.lock("COMPONENTS", componentRow, &t_.components);
-        std::vector<std::function<void()>> deletes;
-        db::Statement exams = t_.plant.prepare(
-            QString("SELECT %1, EXAM_ID FROM EXAMS WHERE COMP_ID = ?").arg(db::quoteIdentifier(db::kRowIdColumn)));
-        exams.bind(1, compId);
-        QList<std::pair<qint64, QString>> examRows;
-        while (exams.step()) examRows.append({exams.value(0).toLongLong(), exams.value(1).toString()});
-        exams.reset();
-        for (const auto &[row, examId] : examRows) deletes.push_back(lockExam(locks, row, examId));
-        for (const auto &erase : deletes) erase();
+      [&] {
+        RequireRowsFree(t_.plant, "COMPONENTS", {componentRow});
+        for (const auto &[row, examId] : examsOfComponent()) requireExamFree(row, examId);
+      },
+      [&] {
+        for (const auto &[row, examId] : examsOfComponent()) deleteExam(row, examId);
         removeRow("COMPONENTS", componentRow);
       },
       {&t_.components, &t_.exams, &t_.history, &t_.survSteps, &t_.testSheetData});
@@ -114,9 +121,11 @@ bool EraseCascade::eraseSurveillance() {
   const QString survId = t_.surveillance.fieldByName("SURV_ID").asString();
   const qint64 surveillanceRow = t_.surveillance.bookmark().rowId;
   return erase(
-      [&](RowLockSet &locks) {
-        locks.lockWhere("SURVEILLANCE_STEPS", "SURV_ID", survId, &t_.survSteps);
-        locks.lock("SURVEILLANCE", surveillanceRow, &t_.surveillance);
+      [&] {
+        requireFree("SURVEILLANCE_STEPS", "SURV_ID", survId);
+        RequireRowsFree(t_.plant, "SURVEILLANCE", {surveillanceRow});
+      },
+      [&] {
         t_.plant.exec("DELETE FROM SURVEILLANCE_STEPS WHERE SURV_ID = ?", {survId}, "erasing a surveillance");
         removeRow("SURVEILLANCE", surveillanceRow);
       },

@@ -1,16 +1,15 @@
 #pragma once
 #include "plan/plan_context.h"
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace quenda::plan {
 
-class RowLockSet;
-
 // Erasing a component, an exam or a surveillance with everything that hangs on it. All or
-// nothing: every row to go is locked against other workstations first and the rows are
-// deleted in one transaction, so a row locked elsewhere (or a crash) leaves everything as it
-// was. A lock that outlasts the retry shows "Database is being edited by another user...".
+// nothing: a row that another user is editing stops the erase before anything is deleted, and
+// the rows are deleted in one transaction, so a crash leaves everything as it was. A lock that
+// outlasts the retry shows "Database is being edited by another user...".
 class EraseCascade {
 public:
   EraseCascade(const PlanTables &tables, const PlanHooks &hooks);
@@ -24,12 +23,16 @@ public:
   bool eraseSurveillance();
 
 private:
-  // Locks an exam's row and the rows that hang on it; returns the delete to run afterwards.
-  std::function<void()> lockExam(RowLockSet &locks, qint64 examRow, const QString &examId);
-  // Runs lock-then-delete in one transaction with the lock retry, the hourglass on and the
-  // affected datasets quiet; they show what is stored afterwards in every case.
-  bool erase(const std::function<void(RowLockSet &)> &body, const QList<db::Table *> &affected);
+  // Record-locked error when a row of table whose column equals value is edited elsewhere.
+  void requireFree(const QString &table, const QString &column, const QVariant &value);
+  // The same for an exam's row and the rows that hang on it.
+  void requireExamFree(qint64 examRow, const QString &examId);
+  void deleteExam(qint64 examRow, const QString &examId);
   void removeRow(const QString &table, qint64 rowId);
+  // Runs the check and then the deletes in one transaction, with the lock retry, the
+  // hourglass on and the affected datasets quiet; they show what is stored afterwards.
+  bool erase(const std::function<void()> &check, const std::function<void()> &remove,
+             const QList<db::Table *> &affected);
 
   const PlanTables &t_;
   const PlanHooks &hooks_;

@@ -8,8 +8,8 @@ struct WalkExam;
 // The exam status recalculation along the history of the current exam, starting at the
 // current test (see WalkExamHistory for the rules). All or nothing: the tests' statuses and
 // limits and the exam's reference, limits, status, last test, last exception and next-due date
-// are written in one transaction, with every test of the walk and the exam locked against
-// other workstations until it commits.
+// are written in one transaction; a test of the walk that another user is editing, or the exam
+// held elsewhere, stops it before anything is written.
 class ExamRecalc {
 public:
   ExamRecalc(const PlanTables &tables, const PlanHooks &hooks);

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <QVector>
-#include <utility>
 
 namespace quenda::db {
 class Connection;
@@ -9,39 +9,15 @@ class Connection;
 
 namespace quenda::plan {
 
-// Record locks that an all-or-nothing operation takes on the rows it is about to change, held
-// until the object goes (after the operation's transaction has committed or rolled back), so
-// no other workstation can change a row in between. Locking a row held elsewhere throws the
-// engine's record-locked error.
-//
-// A row is locked in the name of the data module's dataset that shows its table, so a row
-// that dataset already holds (say, posted earlier in the same outer transaction) counts as
-// ours; such a row stays held by the dataset afterwards.
-class RowLockSet {
-public:
-  explicit RowLockSet(db::Connection &connection) : connection_(connection) {}
-  ~RowLockSet();
-  RowLockSet(const RowLockSet &) = delete;
-  RowLockSet &operator=(const RowLockSet &) = delete;
-
-  using Owner = const void *;
-
-  void lock(const QString &table, qint64 rowId, Owner owner);
-  // Locks every row of table whose column equals value; returns their identities.
-  QVector<qint64> lockWhere(const QString &table, const QString &column, const QVariant &value, Owner owner);
-
-private:
-  struct Held {
-    QString table;
-    qint64 rowId;
-    Owner owner;
-  };
-  db::Connection &connection_;
-  QVector<Held> held_;
-};
+// Refuses, with the engine's record-locked error, when another user (or a dataset of this
+// program) holds one of the rows. Each row is locked and let go at once, so the check costs the
+// same for any number of rows; it runs before the transaction that changes the rows, which
+// holds the database for writing until it commits, so no one else's change can come in
+// between.
+void RequireRowsFree(db::Connection &connection, const QString &table, const QVector<qint64> &rowIds);
 
 // The identities of the rows of table whose column equals value.
-QVector<qint64> rowIdsWhere(db::Connection &connection, const QString &table,
-                            const QString &column, const QVariant &value);
+QVector<qint64> rowIdsWhere(db::Connection &connection, const QString &table, const QString &column,
+                            const QVariant &value);
 
 } // namespace quenda::plan

@@ -90,6 +90,15 @@ void WalkExam::setReference(const std::optional<Decimal> &value, const QDate &da
   limits = CalcLimits(rules, referenceValue);
 }
 
+int WalkStart(int testType, int referenceType, const std::vector<bool> &baselines, int from, bool all) {
+  if (from < 0 || size_t(from) >= baselines.size()) return int(baselines.size());
+  const bool testFollows = size_t(from) + 1 < baselines.size();
+  if (testType == kTestPassFail || referenceType != kReferenceBaseline || (!testFollows && !all)) return from;
+  for (int i = from; i >= 0; --i)
+    if (baselines[size_t(i)]) return i;
+  return 0;
+}
+
 int WalkExamHistory(WalkExam &exam, std::vector<WalkTest> &tests, int from, bool all) {
   if (from < 0 || size_t(from) >= tests.size()) return int(tests.size());
   if (exam.testType == kTestPassFail) return walkPassFail(exam, tests, from);

@@ -49,4 +49,7 @@ struct WalkTest {
 // changed. Nothing happens (returns tests.size()) when from is outside the tests.
 int WalkExamHistory(WalkExam &exam, std::vector<WalkTest> &tests, int from, bool all);
 
+// Where that walk starts, from the tests' baseline marks alone.
+int WalkStart(int testType, int referenceType, const std::vector<bool> &baselines, int from, bool all);
+
 } // namespace quenda::plan

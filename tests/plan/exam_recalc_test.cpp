@@ -64,9 +64,10 @@ TEST_F(ExamRecalc, PassFailTestsAreNormalOnlyWhenPassed) {
   addTest(kDay, 1);
   addTest(kDay.addDays(1), 0);
   addTest(kDay.addDays(2), 1);
+  dm->adcPlant.exec("UPDATE HISTORY SET UR_Limit = 7");  // limits of pass/fail tests are left alone
   goToTest(0);
   ASSERT_TRUE(dm->RecalcExamStatus(true));
-  EXPECT_EQ(tests(), QStringList({"N - - - -", "R - - - -", "N - - - -"}));
+  EXPECT_EQ(tests(), QStringList({"N 7 - - -", "R 7 - - -", "N 7 - - -"}));
   EXPECT_EQ(exam("Status"), "N");  // the last test's
   EXPECT_EQ(dm->tblExams.fieldByName("LastException_Date").asDate(), kDay.addDays(1));
   EXPECT_EQ(dm->tblExams.fieldByName("LastException_Value").asDecimal(), Decimal());
