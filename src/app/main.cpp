@@ -12,6 +12,7 @@
 #include "shell/main/hint_timing_style.h"
 #include "shell/main/main_window.h"
 #include "plan/windows/frm_exam_definitions.h"
+#include "plan/windows/frm_surveillance.h"
 #include "shell/main/single_instance.h"
 #include "shell/messages.h"
 #include "shell/session_folders.h"
@@ -30,6 +31,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
   commands.defineExams = [&dm](QWidget *parent) { quenda::TfrmExamDefinitions::Execute(dm, parent); };
+  commands.defineSurveillances = [&dm](QWidget *parent) { quenda::TfrmSurveillance::Open(dm, parent); };
   commands.plotComponentExams = [&dm](QWidget *parent) { quenda::PlotSelectedComponentExams(dm, parent); };
   commands.plotSurveillances = [&dm](QWidget *parent) { quenda::PlotSelectedSurveillances(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };

@@ -161,6 +161,15 @@ void TfrmMain::setupPlanCommands() {
     ui_->tbMain->widgetForAction(miExamDef_)->setObjectName("btnExamDefinition");
     connect(miExamDef_, &QAction::triggered, this, [this] { RunGuarded([this] { DefineExams(); }); });
   }
+  if (commands_.defineSurveillances) {
+    miSurvDef_ = mnuPlan_->addAction("Surveillance Procedure Definitions...");
+    miSurvDef_->setObjectName("miSurvDef");
+    miSurvDef_->setIconText("Surveillances");
+    miSurvDef_->setToolTip("Configure Surveillance Procedures....");
+    ui_->tbMain->insertAction(miExamDef_, miSurvDef_);
+    ui_->tbMain->widgetForAction(miSurvDef_)->setObjectName("btnSurvDef");
+    connect(miSurvDef_, &QAction::triggered, this, [this] { RunGuarded([this] { DefineSurveillances(); }); });
+  }
 }
 
 // The "Trending" menu with the data sheets, present when the data-sheet window is.
@@ -355,6 +364,7 @@ void TfrmMain::EnableMenu(bool enabled) {
     mnuPlan_->menuAction()->setEnabled(plantOpen);
     miComponents_->setEnabled(plantOpen);
     if (miExamDef_) miExamDef_->setEnabled(plantOpen);
+    if (miSurvDef_) miSurvDef_->setEnabled(plantOpen);
   }
 }
 
@@ -467,6 +477,11 @@ void TfrmMain::EditComponents() {
 void TfrmMain::DefineExams() {
   if (!commands_.defineExams || !dm_.HasRight(edEDOpn)) return;
   commands_.defineExams(this);
+}
+
+void TfrmMain::DefineSurveillances() {
+  if (!commands_.defineSurveillances || !dm_.HasRight(sdSROpn)) return;
+  commands_.defineSurveillances(this);
 }
 
 TfrmAbout *TfrmMain::aboutBox() const { return about_; }

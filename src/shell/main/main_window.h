@@ -60,6 +60,7 @@ public:
   void ManageUserAccounts();
   void EditComponents();
   void DefineExams();
+  void DefineSurveillances();
   void ShowAbout();
   // "Enter && Log Data Sheets...": the data-sheet window, with the right to open it.
   void EnterTests();
@@ -111,6 +112,7 @@ private:
   QMenu *mnuPlan_ = nullptr;
   QAction *miComponents_ = nullptr;
   QAction *miExamDef_ = nullptr;
+  QAction *miSurvDef_ = nullptr;
   bool virginRun_ = true;
   bool started_ = false;
   bool closeWithoutAsking_ = false;

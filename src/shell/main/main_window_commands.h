@@ -23,6 +23,8 @@ struct MainWindowCommands {
   std::function<void(QWidget *parent)> editComponents;
   // The exam code definitions (modal: created, shown and destroyed).
   std::function<void(QWidget *parent)> defineExams;
+  // The surveillance procedures (not modal: created on first use, brought forward afterwards).
+  std::function<void(QWidget *parent)> defineSurveillances;
   // The trend plots of chosen exams and of chosen surveillances (each checks the right).
   std::function<void(QWidget *parent)> plotComponentExams;
   std::function<void(QWidget *parent)> plotSurveillances;

@@ -1,0 +1,429 @@
+#include "plan/windows/frm_surveillance.h"
+#include "base/ini_out.h"
+#include "base/prompter.h"
+#include "base/prompts.h"
+#include "db/field.h"
+#include "plan/windows/dlg_record_select.h"
+#include "plan/windows/form_parts.h"
+#include "shell/data_module.h"
+#include "shell/record_stamp.h"
+#include "shell/try_edit.h"
+#include "shell/windows/user_guide.h"
+#include "widgets/db_date_edit.h"
+#include "widgets/db_edit.h"
+#include "widgets/db_grid.h"
+#include "widgets/db_memo.h"
+#include "widgets/db_navigator.h"
+#include "widgets/field_look.h"
+#include "widgets/incremental_search_edit.h"
+#include "widgets/run_guarded.h"
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+
+namespace quenda {
+
+using plan::bound;
+using plan::caption;
+using plan::named;
+using widgets::NavButton;
+
+namespace {
+
+constexpr char kSizeSection[] = "frmSurveillance";
+constexpr char kPlaceSection[] = "frmVendor";
+constexpr int kLockAttempts = 2;
+
+QPointer<TfrmSurveillance> &openWindow() {
+  static QPointer<TfrmSurveillance> window;
+  return window;
+}
+
+widgets::GridColumn gridColumn(const QString &field, const QString &title, int width, bool readOnly = false) {
+  widgets::GridColumn column;
+  column.fieldName = field;
+  column.title = title;
+  column.width = width;
+  column.readOnly = readOnly;
+  return column;
+}
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
+  auto *button = named<QToolButton>(parent, name);
+  button->setText(text);
+  button->setToolTip(hint);
+  return button;
+}
+
+// The exam look-up is read when the plant/unit opens; it is read again so that exams
+// created since then describe their steps too.
+void refreshExamLookup(TdmOps &dm) {
+  db::Query &lookup = dm.qryExamIDLookup;
+  if (!lookup.isActive()) return;
+  lookup.close();
+  lookup.open();
+}
+
+bool hasRow(const db::Dataset &dataset) { return dataset.isActive() && !dataset.isEmpty(); }
+
+} // namespace
+
+TfrmSurveillance::TfrmSurveillance(TdmOps &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
+  setObjectName("frmSurveillance");
+  setWindowTitle("Surveillance Definitions");
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  setMinimumSize(kDefaultWidth, kDefaultHeight);
+  if (const QScreen *screen = QApplication::primaryScreen()) setMaximumSize(screen->size() + QSize(10, 10));
+
+  QMenu *menu = menuBar()->addMenu("Surveillance");
+  menu->setObjectName("mnuSurveillance");
+  miNew_ = menu->addAction("New...", this, [this] { RunGuarded([this] { newSurveillance(); }); });
+  miNew_->setObjectName("miNew");
+  miDelete_ = menu->addAction("Delete...", this, [this] { RunGuarded([this] { deleteSurveillance(); }); });
+  miDelete_->setObjectName("miDelete");
+  mnuReports_ = menuBar()->addMenu("Reports");
+  mnuReports_->setObjectName("mnuReports");
+  // The report menu is built from the report definitions, which come with the reports.
+  mnuReports_->setEnabled(false);
+
+  auto *central = new QWidget(this);
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(4, 4, 4, 4);
+  auto *top = new QHBoxLayout;
+  auto *btnExit = toolButton(central, "btnExit", "Close", "Close");
+  auto *btnHelp = toolButton(central, "btnHelp", "Help", "Help");
+  auto *btnNew = toolButton(central, "btnNewSurveillance", "New", "New Surveillance");
+  navSurveillance_ = named<widgets::DbNavigator>(central, "navSurveillance");
+  navSurveillance_->setDataSource(&dm_.dtsSurveillance);
+  navSurveillance_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Refresh});
+  db::Dataset *surveillances = &dm_.tblSurveillance;
+  navSurveillance_->addButton("btnStamp", "?", "Last modified by...",
+                              [surveillances] { RunGuarded([surveillances] { ShowRecordStamp(*surveillances); }); });
+  navSurveillance_->setBeforeAction([this](NavButton b) { return beforeNavigator(b, false); });
+  top->addWidget(btnExit);
+  top->addWidget(btnHelp);
+  top->addWidget(btnNew);
+  top->addWidget(navSurveillance_);
+  top->addStretch(1);
+  layout->addLayout(top);
+  connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+  connect(btnHelp, &QToolButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir(), "ist-plan.html"); });
+  connect(btnNew, &QToolButton::clicked, this, [this] { RunGuarded([this] { newSurveillance(); }); });
+
+  auto *body = new QHBoxLayout;
+  auto *list = new QVBoxLayout;
+  grdSurveillance_ = named<widgets::DbGrid>(central, "grdSurveillance");
+  grdSurveillance_->setDataSource(&dm_.dtsSurveillance);
+  grdSurveillance_->setColumns({gridColumn("Procedure", "Surveillance No", 130)});
+  grdSurveillance_->setFixedWidth(170);
+  edtSearch_ = named<widgets::IncrementalSearchEdit>(central, "edtSearch");
+  edtSearch_->setDataSource(&dm_.dtsSurveillance);
+  edtSearch_->setSearchField("Procedure");
+  edtSearch_->setUpperCase(true);
+  edtSearch_->setFixedWidth(170);
+  edtSearch_->setToolTip("Surveillance No");
+  list->addWidget(grdSurveillance_, 1);
+  list->addWidget(edtSearch_);
+  body->addLayout(list);
+  auto *right = new QVBoxLayout;
+  right->addWidget(buildFields());
+  right->addWidget(buildSteps(), 1);
+  body->addLayout(right, 1);
+  layout->addLayout(body, 1);
+  setCentralWidget(central);
+  readPlacement();
+  openWindow() = this;
+}
+
+TfrmSurveillance::~TfrmSurveillance() {
+  clearHandlers();
+  RunGuarded([this] { savePlacement(); });
+  if (openWindow() == this) openWindow() = nullptr;
+}
+
+TfrmSurveillance *TfrmSurveillance::instance() { return openWindow(); }
+
+TfrmSurveillance *TfrmSurveillance::Open(TdmOps &dm, QWidget *parent) {
+  TfrmSurveillance *window = openWindow();
+  if (!window) {
+    window = new TfrmSurveillance(dm, parent);
+    window->setWindowFlag(Qt::Window);
+  }
+  if (window->isMinimized()) window->showNormal();
+  else window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+QWidget *TfrmSurveillance::buildFields() {
+  auto *panel = named<QWidget>(this, "pnlSurveillance");
+  db::DataSource *src = &dm_.dtsSurveillance;
+  auto *grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto *procedure = bound<widgets::DbEdit>(panel, "edtProcedure", src, "Procedure");
+  procedure->setUpperCase(true);
+  auto *revision = bound<widgets::DbEdit>(panel, "edtRevision_Number", src, "Revision_Number");
+  auto *name = bound<widgets::DbEdit>(panel, "edtName", src, "Name");
+  auto *date = bound<widgets::DbDateEdit>(panel, "edtRevision_Date", src, "Revision_Date");
+  auto *description = bound<widgets::DbMemo>(panel, "edtDescription", src, "Description");
+  description->setMaximumHeight(70);
+  grid->addWidget(caption(panel, "Surveillance No", procedure), 0, 0);
+  grid->addWidget(procedure, 0, 1);
+  grid->addWidget(caption(panel, "Revision", revision), 0, 2);
+  grid->addWidget(revision, 0, 3);
+  grid->addWidget(caption(panel, "Name", name), 1, 0);
+  grid->addWidget(name, 1, 1);
+  grid->addWidget(caption(panel, "Revision Date", date), 1, 2);
+  grid->addWidget(date, 1, 3);
+  grid->addWidget(caption(panel, " Description", description), 2, 0, Qt::AlignTop);
+  grid->addWidget(description, 2, 1, 1, 3);
+  grid->setColumnStretch(1, 1);
+  fields_ << procedure << revision << name << date << description;
+  return panel;
+}
+
+QWidget *TfrmSurveillance::buildSteps() {
+  auto *group = named<QGroupBox>(this, "grpSurvSteps");
+  group->setTitle("Surveillance Steps");
+  auto *column = new QVBoxLayout(group);
+  auto *buttons = new QHBoxLayout;
+  auto *up = toolButton(group, "btnStepUp", QString::fromUtf8("\u25B2"), "Move record up in list");
+  auto *down = toolButton(group, "btnStepDown", QString::fromUtf8("\u25BC"), "Move record down in list");
+  auto *insert = toolButton(group, "btnSurvStepsInsert", "New Step", "New Step");
+  navSurvSteps_ = named<widgets::DbNavigator>(group, "navSurvSteps");
+  navSurvSteps_->setDataSource(&dm_.dtsSurvSteps);
+  navSurvSteps_->setVisibleButtons({NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel});
+  db::Dataset *steps = &dm_.tblSurvSteps;
+  navSurvSteps_->addButton("btnStamp", "?", "Last modified by...",
+                           [steps] { RunGuarded([steps] { ShowRecordStamp(*steps); }); });
+  navSurvSteps_->setBeforeAction([this](NavButton b) { return beforeNavigator(b, true); });
+  buttons->addWidget(up);
+  buttons->addWidget(down);
+  buttons->addWidget(insert);
+  buttons->addWidget(navSurvSteps_);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  connect(up, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveStep(-1); }); });
+  connect(down, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveStep(1); }); });
+  connect(insert, &QToolButton::clicked, this, [this] { RunGuarded([this] { newStep(); }); });
+
+  grdSurvSteps_ = named<widgets::DbGrid>(group, "grdSurvSteps");
+  grdSurvSteps_->setDataSource(&dm_.dtsSurvSteps);
+  grdSurvSteps_->setColumns({gridColumn("Step_Number", "Step Number", 100),
+                             gridColumn("StepDescription", "Description", 380, true)});
+  grdSurvSteps_->setGridReadOnly(false);
+  grdSurvSteps_->setCancelCheck([] { return ConfirmCancelChanges(); });
+  column->addWidget(grdSurvSteps_, 1);
+
+  // The description is chosen, never typed: the ellipsis opens the exam selector.
+  edtStepDescription_ = named<QWidget>(group, "edtStepDescription");
+  auto *chooser = new QHBoxLayout(edtStepDescription_);
+  chooser->setContentsMargins(0, 0, 0, 0);
+  auto *description = bound<widgets::DbEdit>(edtStepDescription_, "edtStepDescriptionText", &dm_.dtsSurvSteps,
+                                             "StepDescription");
+  description->setFieldReadOnly(true);
+  auto *ellipsis = toolButton(edtStepDescription_, "btnChooseExam", "...", "Select the exam of the step");
+  chooser->addWidget(caption(edtStepDescription_, "Description", description));
+  chooser->addWidget(description, 1);
+  chooser->addWidget(ellipsis);
+  column->addWidget(edtStepDescription_);
+  connect(ellipsis, &QToolButton::clicked, this, [this] { RunGuarded([this] { chooseStepExam(); }); });
+  return group;
+}
+
+// --- showing and hiding ---
+
+void TfrmSurveillance::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (handlersRegistered_) return;
+  registerHandlers();
+  RunGuarded([this] {
+    // Exams created since the plant/unit was opened get their step descriptions too.
+    refreshExamLookup(dm_);
+    SurveillanceStateChange();
+    SurvStepsStateChange();
+  });
+}
+
+void TfrmSurveillance::hideEvent(QHideEvent *event) {
+  QMainWindow::hideEvent(event);
+  if (isMinimized()) return;
+  RunGuarded([this] {
+    dm_.PostPending(dm_.tblSurvSteps);
+    dm_.PostPending(dm_.tblSurveillance);
+  });
+  clearHandlers();
+}
+
+void TfrmSurveillance::closeForLogout() {
+  if (TdlgRecordSelect *selector = TdlgRecordSelect::openInstance()) return selector->reject();
+  close();
+}
+
+void TfrmSurveillance::registerHandlers() {
+  handlersRegistered_ = true;
+  dm_.SurveillanceOnStateChange = [this] { SurveillanceStateChange(); };
+  dm_.SurveillanceOnDataChange = [this] { enableControls(); };
+  dm_.SurvStepsOnStateChange = [this] { SurvStepsStateChange(); };
+}
+
+void TfrmSurveillance::clearHandlers() {
+  if (!handlersRegistered_) return;
+  handlersRegistered_ = false;
+  dm_.SurveillanceOnStateChange = nullptr;
+  dm_.SurveillanceOnDataChange = nullptr;
+  dm_.SurvStepsOnStateChange = nullptr;
+}
+
+// --- following the tables ---
+
+void TfrmSurveillance::SurveillanceStateChange() {
+  widgets::applyFieldLook(fields_, widgets::lookForEditing(dm_.tblSurveillance.isEditing()));
+  enableControls();
+}
+
+void TfrmSurveillance::SurvStepsStateChange() {
+  const bool editing = dm_.tblSurvSteps.isEditing();
+  widgets::applyFieldLook(grdSurvSteps_, widgets::lookForEditing(editing));
+  edtStepDescription_->setEnabled(editing);
+}
+
+void TfrmSurveillance::enableControls() {
+  const bool current = hasRow(dm_.tblSurveillance) && !dm_.tblSurveillance.isEditing();
+  miDelete_->setEnabled(current);
+}
+
+// --- commands ---
+
+bool TfrmSurveillance::beforeNavigator(NavButton button, bool steps) {
+  db::Table &table = steps ? dm_.tblSurvSteps : dm_.tblSurveillance;
+  switch (button) {
+  case NavButton::Edit:
+    RunGuarded([this, steps] { steps ? editStep() : editSurveillance(); });
+    return true;
+  case NavButton::Delete:
+    if (steps) RunGuarded([this] { deleteStep(); });
+    return true;
+  case NavButton::Post:
+    dm_.SetStickyTag(table, false);
+    return false;
+  case NavButton::Cancel:
+    RunGuarded([this, &table] {
+      if (!ConfirmCancelChanges()) return;
+      dm_.SetStickyTag(table, false);
+      table.cancel();
+      enableControls();
+    });
+    return true;
+  case NavButton::Refresh:
+    RunGuarded([this] {
+      dm_.tblSurveillance.refresh();
+      dm_.tblSurvSteps.refresh();
+    });
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TfrmSurveillance::newSurveillance() {
+  if (!dm_.HasRight(sdSRIns)) return;
+  db::Table &surveillances = dm_.tblSurveillance;
+  dm_.PostPending(surveillances);
+  const std::optional<QString> answer = prompter().input("New Surveillance", "Enter Surveillance #", QString(),
+                                                         surveillances.fieldByName("Procedure").size());
+  if (!answer) return;
+  const QString procedure = answer->trimmed().toUpper();
+  if (procedure.isEmpty()) return;
+  surveillances.append();
+  surveillances.fieldByName("Procedure").setValue(procedure);
+}
+
+void TfrmSurveillance::editSurveillance() {
+  db::Table &surveillances = dm_.tblSurveillance;
+  if (!hasRow(surveillances) || surveillances.isEditing() || !dm_.HasRight(sdSRMod)) return;
+  if (TryEdit(surveillances, kLockAttempts, true)) dm_.SetStickyTag(surveillances, true);
+}
+
+void TfrmSurveillance::deleteSurveillance() {
+  db::Table &surveillances = dm_.tblSurveillance;
+  if (!hasRow(surveillances) || !dm_.HasRight(sdSRDel)) return;
+  const QString procedure = surveillances.fieldByName("Procedure").asString().trimmed();
+  if (!ConfirmErase("surveillance " + procedure, false, false, dm_.KeyboardVerifyDeletes)) return;
+  dm_.EraseSurveillance();
+  enableControls();
+}
+
+void TfrmSurveillance::newStep() {
+  if (!dm_.HasRight(sdSRMod)) return;
+  dm_.PostPending(dm_.tblSurvSteps);
+  dm_.InsertSurvStep();
+}
+
+void TfrmSurveillance::editStep() {
+  db::Table &steps = dm_.tblSurvSteps;
+  if (!hasRow(steps) || steps.isEditing() || !dm_.HasRight(sdSRMod)) return;
+  if (TryEdit(steps, kLockAttempts, true)) dm_.SetStickyTag(steps, true);
+}
+
+void TfrmSurveillance::deleteStep() {
+  db::Table &steps = dm_.tblSurvSteps;
+  if (!hasRow(steps) || !dm_.HasRight(sdSRMod)) return;
+  if (!ConfirmErase("the selected Step record", false, false, dm_.KeyboardVerifyDeletes)) return;
+  TryDelete(steps, kLockAttempts, true);
+}
+
+void TfrmSurveillance::moveStep(int direction) {
+  if (!dm_.HasRight(sdSRMod)) return;
+  dm_.SwapSequence(dm_.tblSurvSteps, "SeqNo", direction);
+}
+
+void TfrmSurveillance::chooseStepExam() {
+  db::Table &steps = dm_.tblSurvSteps;
+  if (!steps.isEditing()) return;
+  TdlgRecordSelect selector(dm_, this);
+  if (!dm_.LoadSQLScript(selector.SelectDataset(), "rsSurvStep", false)) return;
+  selector.setSingleSelect(true);
+  selector.setSelectCaption(QString("Surveillance %1: Select Exam...")
+                                .arg(dm_.tblSurveillance.fieldByName("Procedure").asString().trimmed()));
+  selector.setOKButtonCaption("Ok");
+  selector.setSelectedRecord(steps.fieldByName("EXAM_ID").asString().trimmed());
+  if (selector.exec() != QDialog::Accepted) return;
+  const QString chosen = selector.SelectedRecord();
+  // The exam may be newer than the look-up the description is read from.
+  refreshExamLookup(dm_);
+  if (chosen.isEmpty()) steps.fieldByName("EXAM_ID").clear();
+  else steps.fieldByName("EXAM_ID").setValue(chosen);
+}
+
+// --- placement ---
+
+void TfrmSurveillance::readPlacement() {
+  TIniOut &ini = dm_.WorkstationSettings();
+  const int width = std::max(kDefaultWidth, ini.ReadInteger(kSizeSection, "Width", kDefaultWidth));
+  const int height = std::max(kDefaultHeight, ini.ReadInteger(kSizeSection, "Height", kDefaultHeight));
+  int left = ini.ReadInteger(kPlaceSection, "Left", 20);
+  int top = ini.ReadInteger(kPlaceSection, "Top", 20);
+  if (const QScreen *screen = QApplication::primaryScreen()) {
+    top = std::min(top, screen->size().height() - height);
+    left = std::min(left, screen->size().width() - width);
+  }
+  resize(width, height);
+  move(std::max(0, left), std::max(0, top));
+}
+
+void TfrmSurveillance::savePlacement() {
+  TIniOut &ini = dm_.WorkstationSettings();
+  const bool normalState = !isMaximized() && !isMinimized();
+  const QRect normal = normalState ? geometry() : normalGeometry();
+  ini.WriteInteger(kSizeSection, "Width", normal.width());
+  ini.WriteInteger(kSizeSection, "Height", normal.height());
+  ini.WriteInteger(kPlaceSection, "Left", normalState ? x() : normal.left());
+  ini.WriteInteger(kPlaceSection, "Top", normalState ? y() : normal.top());
+}
+
+} // namespace quenda
