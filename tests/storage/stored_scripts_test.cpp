@@ -1,6 +1,7 @@
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "db/table.h"
 #include "db/transaction.h"
 #include "storage/script_table.h"
 #include "storage/storage_error.h"
@@ -191,6 +192,28 @@ TEST_F(StoredScripts, SelectorListsWithTheirKeysInOrder) {
             QStringList({"P-050", "P-101"}));
   EXPECT_EQ(keys("rsSurvStep"), QStringList({"E1", "E2", "E5"}));
   EXPECT_EQ(keys("rsSurvTrendNum"), QStringList{"S1"});
+}
+
+// Each selector's key is what its caller looks up: the component table finds the batch keys
+// under its default order, a step takes an exam key, the plot appends a test key.
+TEST_F(StoredScripts, SelectorKeysAreWhatTheirCallersLookUp) {
+  db::Table components(plant, "COMPONENTS");
+  components.setIndexName("ByCompNo");
+  components.open();
+  for (const QString &key : keys("rsBatchAddExam", {{"pRecordType", "P"}, {"pExamDefID", "D9"}})) {
+    ASSERT_TRUE(components.findKey({key})) << key.toStdString();
+    EXPECT_EQ(components.fieldByName("RECORD_TYPE").asString(), "P");
+  }
+  const auto found = [&](const char *sql, const QString &key) {
+    db::Statement query = plant.prepare(sql);
+    query.bind(1, key);
+    return query.step();
+  };
+  for (const QString &key : keys("rsSurvStep"))
+    EXPECT_TRUE(found("SELECT 1 FROM EXAMS ex JOIN COMPONENTS co ON co.COMP_ID = ex.COMP_ID "
+                      "WHERE ex.EXAM_ID = ? AND ex.Archived = 0 AND co.Removed = 0", key)) << key.toStdString();
+  for (const QString &key : keys("rsExamTests", {{"pExamID", "E5"}}))
+    EXPECT_TRUE(found("SELECT 1 FROM HISTORY WHERE EXAM_ID = 'E5' AND REC_ID = ?", key)) << key.toStdString();
 }
 
 TEST_F(StoredScripts, PlotOfTheLastTests) {
