@@ -23,10 +23,12 @@ public:
     case Node::Kind::Arith: return arithmetic(node);
     case Node::Kind::Negate: {
       const QVariant v = value(*node.children[0]);
-      if (kindOfValue(v) == ExprKind::Null) return QVariant();
-      if (kindOfValue(v) != ExprKind::Number) throw ExprError(QStringLiteral("Only a number can be negated"), node.position);
+      const ExprKind kind = kindOfType(v);
+      if (kind == ExprKind::Null) return QVariant();
+      if (kind != ExprKind::Number) throw ExprError(QStringLiteral("Only a number can be negated"), node.position);
       if ((v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) && v.toLongLong() != LLONG_MIN)
         return -v.toLongLong();
+      if (kindOfValue(v) == ExprKind::Null) return emptyOf(ExprKind::Number);
       return -v.toDouble();
     }
     case Node::Kind::Call: return call(node);
@@ -61,19 +63,23 @@ private:
     }
   }
 
+  // Empty operands give an empty result of the kind the operation yields, so that it still
+  // compares as that kind; only an empty value of no known kind gives an untyped empty.
   QVariant arithmetic(const Node &node) {
     const QVariant a = value(*node.children[0]), b = value(*node.children[1]);
-    ExprKind ka = kindOfValue(a), kb = kindOfValue(b);
+    const ExprKind ka = kindOfType(a), kb = kindOfType(b);
     const ArithOp op = node.arithOp;
-    if (op == ArithOp::Add && (ka == ExprKind::Text || kb == ExprKind::Text) &&
-        (ka == ExprKind::Text || ka == ExprKind::Null) && (kb == ExprKind::Text || kb == ExprKind::Null))
+    auto textOrNull = [](ExprKind k) { return k == ExprKind::Text || k == ExprKind::Null; };
+    if (op == ArithOp::Add && (ka == ExprKind::Text || kb == ExprKind::Text) && textOrNull(ka) && textOrNull(kb))
       return valueToText(a) + valueToText(b);
     if (ka == ExprKind::Null || kb == ExprKind::Null) return QVariant();
+    const bool empty = kindOfValue(a) == ExprKind::Null || kindOfValue(b) == ExprKind::Null;
     if (ka == ExprKind::Number && kb == ExprKind::Number) {
+      if (empty) return emptyOf(ExprKind::Number);
       // Whole numbers stay whole unless the result overflows; then, as in SQLite, the
       // result is a floating-point number.
       qint64 whole = 0;
-      const bool integral = a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong &&
+      const bool integral = isIntegral(a) && isIntegral(b) &&
                             !(op == ArithOp::Add        ? __builtin_add_overflow(a.toLongLong(), b.toLongLong(), &whole)
                               : op == ArithOp::Subtract ? __builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &whole)
                                                         : __builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &whole));
@@ -81,18 +87,23 @@ private:
       case ArithOp::Add: return integral ? QVariant(qlonglong(whole)) : QVariant(a.toDouble() + b.toDouble());
       case ArithOp::Subtract: return integral ? QVariant(qlonglong(whole)) : QVariant(a.toDouble() - b.toDouble());
       case ArithOp::Multiply: return integral ? QVariant(qlonglong(whole)) : QVariant(a.toDouble() * b.toDouble());
-      case ArithOp::Divide: return b.toDouble() == 0 ? QVariant() : QVariant(a.toDouble() / b.toDouble());
+      case ArithOp::Divide: return b.toDouble() == 0 ? emptyOf(ExprKind::Number) : QVariant(a.toDouble() / b.toDouble());
       }
     }
     // Day arithmetic: a date plus or minus a number of days, and the days between two dates.
     if (ka == ExprKind::Date && kb == ExprKind::Number && (op == ArithOp::Add || op == ArithOp::Subtract)) {
+      if (empty) return emptyOf(ExprKind::Date);
       const double days = op == ArithOp::Add ? b.toDouble() : -b.toDouble();
       return a.toDate().addDays(qint64(std::floor(days)));
     }
-    if (ka == ExprKind::Number && kb == ExprKind::Date && op == ArithOp::Add)
+    if (ka == ExprKind::Number && kb == ExprKind::Date && op == ArithOp::Add) {
+      if (empty) return emptyOf(ExprKind::Date);
       return b.toDate().addDays(qint64(std::floor(a.toDouble())));
-    if (ka == ExprKind::Date && kb == ExprKind::Date && op == ArithOp::Subtract)
+    }
+    if (ka == ExprKind::Date && kb == ExprKind::Date && op == ArithOp::Subtract) {
+      if (empty) return emptyOf(ExprKind::Number);
       return qlonglong(b.toDate().daysTo(a.toDate()));
+    }
     throw ExprError(QStringLiteral("These values cannot be used with '%1'")
                         .arg(QLatin1String(op == ArithOp::Add ? "+" : op == ArithOp::Subtract ? "-" : op == ArithOp::Multiply ? "*" : "/")),
                     node.position);

@@ -25,11 +25,39 @@ SqlTerm term(QString sql, ExprKind kind, const Args &args, bool trimmed = true) 
 bool trimmedText(const SqlTerm &arg) { return arg.kind != ExprKind::Text || arg.trimmed; }
 bool isNullArg(const QVariant &v) { return kindOfValue(v) == ExprKind::Null; }
 
+QString textOf(const SqlTerm &arg) { return asTextTerm(arg).sql; }
+QVariantList textParams(const SqlTerm &arg) { return asTextTerm(arg).params; }
+
+// IIF and IFNULL give one kind whichever value they pick; an empty value takes the other's.
+ExprKind commonKind(const SqlTerm &a, const SqlTerm &b) {
+  if (a.kind == ExprKind::Null) return b.kind;
+  if (b.kind == ExprKind::Null || a.kind == b.kind) return a.kind;
+  throw std::invalid_argument(QStringLiteral("cannot choose between %1 and %2")
+                                  .arg(QLatin1String(kindName(a.kind)), QLatin1String(kindName(b.kind))).toStdString());
+}
+QVariant chosen(const QVariant &pick, const QVariant &other) {
+  const ExprKind kind = kindOfType(pick), otherKind = kindOfType(other);
+  if (kind != ExprKind::Null && otherKind != ExprKind::Null && kind != otherKind)
+    throw std::invalid_argument(QStringLiteral("cannot choose between %1 and %2")
+                                    .arg(QLatin1String(kindName(kind)), QLatin1String(kindName(otherKind))).toStdString());
+  return kind == ExprKind::Null ? emptyOf(otherKind) : pick;
+}
+
+// A function of text over the translated argument: sqlPattern has %1 where the text goes.
+SqlTerm textFunction(const QString &sqlPattern, const SqlTerm &arg, bool trimmed) {
+  SqlTerm t;
+  t.sql = sqlPattern.arg(textOf(arg));
+  t.params = textParams(arg);
+  t.kind = ExprKind::Text;
+  t.trimmed = trimmed;
+  return t;
+}
+
 // SQLite's substr(): positions count from 1; 0 and negative starts behave as SQLite defines
 // them, so filters and in-memory evaluation agree.
 QString substrLikeSqlite(const QString &text, qint64 p1, std::optional<qint64> length) {
   const qint64 size = text.size();
-  qint64 p2 = length ? *length : size;
+  qint64 p2 = length ? *length : 1000000000;  // SQLite takes its longest text, not the text's own length
   const bool negativeLength = p2 < 0;
   if (negativeLength) p2 = -p2;
   if (p1 < 0) {
@@ -75,27 +103,27 @@ QDate dateArg(const QVariant &v) {
 FunctionSpec textCase(const char *name, bool upper) {
   return {QLatin1String(name), 1, 1,
           [upper](const QVariantList &a) -> QVariant {
-            if (isNullArg(a[0])) return QVariant();
+            if (isNullArg(a[0])) return emptyOf(ExprKind::Text);
             return upper ? asciiUpper(valueToText(a[0])) : asciiLower(valueToText(a[0]));
           },
           [upper](const Args &a) {
-            return term(QStringLiteral("%1(%2)").arg(upper ? "upper" : "lower", a[0].sql), ExprKind::Text, a, trimmedText(a[0]));
+            return textFunction(QLatin1String(upper ? "upper(%1)" : "lower(%1)"), a[0], trimmedText(a[0]));
           }};
 }
 
 FunctionSpec rightTrim(const char *name) {
   return {QLatin1String(name), 1, 1,
           [](const QVariantList &a) -> QVariant {
-            if (isNullArg(a[0])) return QVariant();
+            if (isNullArg(a[0])) return emptyOf(ExprKind::Text);
             return rightTrimmed(valueToText(a[0]));
           },
-          [](const Args &a) { return term(QStringLiteral("rtrim(%1)").arg(a[0].sql), ExprKind::Text, a); }};
+          [](const Args &a) { return textFunction(QStringLiteral("rtrim(%1)"), a[0], true); }};
 }
 
 FunctionSpec datePart(const char *name, int from, int length) {
   return {QLatin1String(name), 1, 1,
           [name](const QVariantList &a) -> QVariant {
-            if (isNullArg(a[0])) return QVariant();
+            if (isNullArg(a[0])) return emptyOf(ExprKind::Number);
             const QDate d = dateArg(a[0]);
             const QString part = QLatin1String(name);
             return qlonglong(part == QLatin1String("YEAR") ? d.year() : part == QLatin1String("MONTH") ? d.month() : d.day());
@@ -115,37 +143,47 @@ std::vector<FunctionSpec> builtIns() {
   specs.push_back(rightTrim("TRIM"));
   specs.push_back({QStringLiteral("LTRIM"), 1, 1,
                    [](const QVariantList &a) -> QVariant {
-                     if (isNullArg(a[0])) return QVariant();
+                     if (isNullArg(a[0])) return emptyOf(ExprKind::Text);
                      QString t = valueToText(a[0]);
                      qsizetype i = 0;
                      while (i < t.size() && t.at(i) == QLatin1Char(' ')) ++i;
                      return t.mid(i);
                    },
-                   [](const Args &a) { return term(QStringLiteral("ltrim(%1)").arg(a[0].sql), ExprKind::Text, a, trimmedText(a[0])); }});
+                   [](const Args &a) { return textFunction(QStringLiteral("ltrim(%1)"), a[0], trimmedText(a[0])); }});
   specs.push_back({QStringLiteral("ALLTRIM"), 1, 1,
                    [](const QVariantList &a) -> QVariant {
-                     if (isNullArg(a[0])) return QVariant();
+                     if (isNullArg(a[0])) return emptyOf(ExprKind::Text);
                      QString t = rightTrimmed(valueToText(a[0]));
                      qsizetype i = 0;
                      while (i < t.size() && t.at(i) == QLatin1Char(' ')) ++i;
                      return t.mid(i);
                    },
-                   [](const Args &a) { return term(QStringLiteral("trim(%1)").arg(a[0].sql), ExprKind::Text, a); }});
+                   [](const Args &a) { return textFunction(QStringLiteral("trim(%1)"), a[0], true); }});
   // LEN and AT of an empty (null) text are 0, as for "".
   specs.push_back({QStringLiteral("LEN"), 1, 1,
                    [](const QVariantList &a) -> QVariant { return qlonglong(valueToText(a[0]).size()); },
-                   [](const Args &a) { return term(QStringLiteral("length(ifnull(%1,''))").arg(a[0].sql), ExprKind::Number, a); }});
+                   [](const Args &a) {
+                     SqlTerm t = textFunction(QStringLiteral("length(ifnull(%1,''))"), a[0], true);
+                     t.kind = ExprKind::Number;
+                     return t;
+                   }});
   specs.push_back({QStringLiteral("SUBSTR"), 2, 3,
                    [](const QVariantList &a) -> QVariant {
-                     if (isNullArg(a[0]) || isNullArg(a[1]) || (a.size() > 2 && isNullArg(a[2]))) return QVariant();
+                     if (isNullArg(a[0]) || isNullArg(a[1]) || (a.size() > 2 && isNullArg(a[2]))) return emptyOf(ExprKind::Text);
                      std::optional<qint64> length;
                      if (a.size() > 2) length = intArg(a[2], "the length");
                      return substrLikeSqlite(valueToText(a[0]), intArg(a[1], "the start"), length);
                    },
                    [](const Args &a) {
-                     QStringList parts;
-                     for (const auto &arg : a) parts << arg.sql;
-                     return term(QStringLiteral("substr(%1)").arg(parts.join(QLatin1Char(','))), ExprKind::Text, a, false);
+                     QString rest;
+                     QVariantList params = textParams(a[0]);
+                     for (size_t i = 1; i < a.size(); ++i) {
+                       rest += QLatin1Char(',') + a[i].sql;
+                       params += a[i].params;
+                     }
+                     SqlTerm t = textFunction(QStringLiteral("substr(%1") + rest + QLatin1Char(')'), a[0], false);
+                     t.params = params;
+                     return t;
                    }});
   specs.push_back({QStringLiteral("AT"), 2, 2,
                    [](const QVariantList &a) -> QVariant {
@@ -155,29 +193,30 @@ std::vector<FunctionSpec> builtIns() {
                    },
                    [](const Args &a) {
                      // instr() takes the haystack first and finds "" at position 1; AT() finds it nowhere.
+                     const QString needle = textOf(a[0]), haystack = textOf(a[1]);
                      if (a[0].constant) {
                        if (valueToText(*a[0].constant).isEmpty()) return term(QStringLiteral("0"), ExprKind::Number, {});
-                       SqlTerm t = term(QStringLiteral("instr(ifnull(%1,''),%2)").arg(a[1].sql, a[0].sql), ExprKind::Number, {});
-                       t.params = a[1].params + a[0].params;
+                       SqlTerm t = term(QStringLiteral("instr(ifnull(%1,''),%2)").arg(haystack, needle), ExprKind::Number, {});
+                       t.params = textParams(a[1]) + textParams(a[0]);
                        return t;
                      }
                      SqlTerm t = term(QStringLiteral("CASE WHEN ifnull(%1,'')='' THEN 0 ELSE instr(ifnull(%2,''),%1) END")
-                                          .arg(a[0].sql, a[1].sql),
+                                          .arg(needle, haystack),
                                       ExprKind::Number, {});
-                     t.params = a[0].params + a[1].params + a[0].params;
+                     t.params = textParams(a[0]) + textParams(a[1]) + textParams(a[0]);
                      return t;
                    }});
   specs.push_back({QStringLiteral("IFNULL"), 2, 2,
-                   [](const QVariantList &a) -> QVariant { return isNullArg(a[0]) ? a[1] : a[0]; },
+                   [](const QVariantList &a) -> QVariant { return isNullArg(a[0]) ? chosen(a[1], a[0]) : chosen(a[0], a[1]); },
                    [](const Args &a) {
-                     const ExprKind kind = a[0].kind == ExprKind::Null ? a[1].kind : a[0].kind;
+                     const ExprKind kind = commonKind(a[0], a[1]);
                      return term(QStringLiteral("ifnull(%1,%2)").arg(a[0].sql, a[1].sql), kind, a,
                                  trimmedText(a[0]) && trimmedText(a[1]));
                    }});
   specs.push_back({QStringLiteral("STOD"), 1, 1,
                    [](const QVariantList &a) -> QVariant {
                      const QString text = rightTrimmed(valueToText(a[0]));
-                     if (text.isEmpty()) return QVariant();
+                     if (text.isEmpty()) return emptyOf(ExprKind::Date);
                      static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
                      const QDate d = digits.match(text).hasMatch() ? parseDateText(text) : QDate();
                      if (!d.isValid()) throw std::invalid_argument(QStringLiteral("'%1' is not a date written yyyymmdd").arg(text).toStdString());
@@ -195,7 +234,7 @@ std::vector<FunctionSpec> builtIns() {
   specs.push_back({QStringLiteral("CTOD"), 1, 1,
                    [](const QVariantList &a) -> QVariant {
                      const QString text = rightTrimmed(valueToText(a[0]));
-                     if (text.isEmpty()) return QVariant();
+                     if (text.isEmpty()) return emptyOf(ExprKind::Date);
                      return dateArg(text);
                    },
                    {}});
@@ -210,13 +249,13 @@ std::vector<FunctionSpec> builtIns() {
   specs.push_back(datePart("DAY", 9, 2));
   specs.push_back({QStringLiteral("IIF"), 3, 3,
                    [](const QVariantList &a) -> QVariant {
-                     if (kindOfValue(a[0]) != ExprKind::Logical && kindOfValue(a[0]) != ExprKind::Null)
+                     if (kindOfType(a[0]) != ExprKind::Logical && kindOfType(a[0]) != ExprKind::Null)
                        throw std::invalid_argument("the condition must be a logical value");
-                     return a[0].toBool() ? a[1] : a[2];
+                     return a[0].toBool() ? chosen(a[1], a[2]) : chosen(a[2], a[1]);
                    },
                    [](const Args &a) {
                      if (a[0].kind != ExprKind::Logical) throw std::invalid_argument("the condition must be a logical value");
-                     const ExprKind kind = a[1].kind == ExprKind::Null ? a[2].kind : a[1].kind;
+                     const ExprKind kind = commonKind(a[1], a[2]);
                      return term(QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(a[0].sql, a[1].sql, a[2].sql), kind, a,
                                  trimmedText(a[1]) && trimmedText(a[2]));
                    }});

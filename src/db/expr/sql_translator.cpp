@@ -105,8 +105,9 @@ public:
 private:
   SqlTerm constant(const QVariant &value, int position) {
     SqlTerm t;
-    t.kind = kindOfValue(value);
+    t.kind = kindOfType(value);  // an empty result of a function keeps its kind
     t.constant = value;
+    t.trimmed = !(t.kind == ExprKind::Text && value.toString().endsWith(QLatin1Char(' ')));
     if (keyMode_) {
       // Index definitions cannot carry bound values; whole numbers (SUBSTR positions) are fine.
       if (t.kind != ExprKind::Number || (value.typeId() != QMetaType::LongLong && value.typeId() != QMetaType::Int))
@@ -114,7 +115,7 @@ private:
       t.sql = QString::number(value.toLongLong());
       return t;
     }
-    if (t.kind == ExprKind::Null) {
+    if (kindOfValue(value) == ExprKind::Null) {
       t.sql = QStringLiteral("NULL");
       return t;
     }
@@ -178,9 +179,9 @@ private:
   }
 
   SqlTerm prefixMatch(SqlTerm x, const QString &prefix, bool negate) {
-    if (x.kind == ExprKind::Number || x.kind == ExprKind::Logical)
+    if (x.kind == ExprKind::Logical)
       x = Builder().text(QStringLiteral("CAST(")).term(x).text(QStringLiteral(" AS TEXT)")).done(ExprKind::Text);
-    x = comparable(x);
+    x = comparable(asTextTerm(x));
     if (prefix.isEmpty()) return constant(!negate, 0);  // every value begins with nothing
     Builder b;
     const auto upper = prefixUpperBound(prefix);
@@ -205,14 +206,14 @@ private:
 
   // Reads a constant as the kind of the value it is compared with.
   QVariant adapt(ExprKind target, const QVariant &value, int position) {
-    const ExprKind kind = kindOfValue(value);
+    const ExprKind kind = kindOfType(value);
     if (kind == target || kind == ExprKind::Null) return value;
     auto mismatch = [&] {
       return ExprError(QStringLiteral("Cannot compare %1 with %2").arg(QLatin1String(kindName(target)), QLatin1String(kindName(kind))), position);
     };
     if (kind == ExprKind::Text) {
       const QString text = value.toString();
-      if (rightTrimmed(text).isEmpty() && target != ExprKind::Text) return QVariant();
+      if (rightTrimmed(text).isEmpty() && target != ExprKind::Text) return emptyOf(target);
       switch (target) {
       case ExprKind::Number: {
         const auto number = parseNumberText(text);
@@ -305,9 +306,9 @@ private:
       a = datePart(a);
       b = datePart(b);
     }
-    const bool textual = [](ExprKind k) { return k == ExprKind::Text || k == ExprKind::Date || k == ExprKind::Timestamp; }(a.kind);
-    const bool bothTextual = textual && (b.kind == ExprKind::Text || b.kind == ExprKind::Date || b.kind == ExprKind::Timestamp);
-    if (a.kind != b.kind && !(bothTextual && (a.kind == ExprKind::Text || b.kind == ExprKind::Text)))
+    // Only a text constant is read as the kind it meets; a text computed per row is not
+    // compared with a number, date or timestamp, as the rows' texts need not read as one.
+    if (a.kind != b.kind)
       throw ExprError(QStringLiteral("Cannot compare %1 with %2").arg(QLatin1String(kindName(a.kind)), QLatin1String(kindName(b.kind))), position);
     a = comparable(a);
     b = comparable(b);
@@ -335,7 +336,7 @@ private:
     Builder out;
     if (op == ArithOp::Add && (a.kind == ExprKind::Text || b.kind == ExprKind::Text) && isTextOrNull(a) && isTextOrNull(b)) {
       SqlTerm t = out.text(QStringLiteral("(ifnull(")).term(a).text(QStringLiteral(",'') || ifnull(")).term(b).text(QStringLiteral(",''))")).done(ExprKind::Text);
-      t.trimmed = b.trimmed;
+      t.trimmed = a.trimmed && b.trimmed;  // a blank-ended left part shows when the right one is empty
       return t;
     }
     if (a.kind == ExprKind::Null || b.kind == ExprKind::Null) return constant(QVariant(), node.position);

@@ -26,9 +26,9 @@ bool compareWithEmpty(CompareOp op, bool bothEmpty) {
   return false;
 }
 
-// Reads a text as the kind it is compared with; a blank text is an empty (null) value.
+// Reads a text as the kind it is compared with; a blank text is an empty value of that kind.
 QVariant convertText(const QString &text, ExprKind target) {
-  if (rightTrimmed(text).isEmpty()) return QVariant();
+  if (rightTrimmed(text).isEmpty()) return emptyOf(target);
   switch (target) {
   case ExprKind::Date: {
     const QDate date = parseDateText(text);
@@ -78,6 +78,30 @@ ExprKind kindOfValue(const QVariant &value) {
     // Other numeric types (the fixed-point decimal) convert to double.
     return value.canConvert<double>() ? ExprKind::Number : ExprKind::Text;
   }
+}
+
+ExprKind kindOfType(const QVariant &value) {
+  if (const ExprKind kind = kindOfValue(value); kind != ExprKind::Null) return kind;
+  switch (value.typeId()) {
+  case QMetaType::UnknownType: case QMetaType::Nullptr: return ExprKind::Null;
+  case QMetaType::QString: case QMetaType::QByteArray: case QMetaType::QChar: return ExprKind::Text;
+  case QMetaType::Bool: return ExprKind::Logical;
+  case QMetaType::QDate: return ExprKind::Date;
+  case QMetaType::QDateTime: return ExprKind::Timestamp;
+  default: return isIntegral(value) || value.canConvert<double>() ? ExprKind::Number : ExprKind::Null;
+  }
+}
+
+QVariant emptyOf(ExprKind kind) {
+  switch (kind) {
+  case ExprKind::Text: return QVariant(QMetaType::fromType<QString>());
+  case ExprKind::Number: return QVariant(QMetaType::fromType<double>());
+  case ExprKind::Logical: return QVariant(QMetaType::fromType<bool>());
+  case ExprKind::Date: return QVariant(QMetaType::fromType<QDate>());
+  case ExprKind::Timestamp: return QVariant(QMetaType::fromType<QDateTime>());
+  case ExprKind::Null: break;
+  }
+  return QVariant();
 }
 
 ExprKind kindOfColumn(ValueType type) {
@@ -158,38 +182,50 @@ QString valueToText(const QVariant &value) {
   return value.toString();
 }
 
+SqlTerm asTextTerm(const SqlTerm &term) {
+  if (term.kind != ExprKind::Number) return term;
+  SqlTerm t;
+  t.sql = QStringLiteral("(CASE WHEN typeof(%1)='real' THEN printf('%.15g',%1) ELSE CAST(%1 AS TEXT) END)").arg(term.sql);
+  t.params = term.params + term.params + term.params;
+  t.kind = ExprKind::Text;
+  return t;
+}
+
 bool compareValues(const QVariant &leftIn, CompareOp op, const QVariant &rightIn) {
   QVariant left = leftIn, right = rightIn;
-  ExprKind lk = kindOfValue(left), rk = kindOfValue(right);
+  ExprKind lk = kindOfType(left), rk = kindOfType(right);
+  auto readsText = [](ExprKind k) { return k == ExprKind::Number || k == ExprKind::Date || k == ExprKind::Timestamp; };
 
   // Text meets a date, timestamp or number: read the text as that kind.
-  if (lk == ExprKind::Text && rk != ExprKind::Text && rk != ExprKind::Null && rk != ExprKind::Logical) {
-    left = convertText(left.toString(), rk);
-    lk = kindOfValue(left);
-  } else if (rk == ExprKind::Text && lk != ExprKind::Text && lk != ExprKind::Null && lk != ExprKind::Logical) {
-    right = convertText(right.toString(), lk);
-    rk = kindOfValue(right);
+  if (lk == ExprKind::Text && readsText(rk)) {
+    left = left.isNull() ? emptyOf(rk) : convertText(left.toString(), rk);
+    lk = kindOfType(left);
+  } else if (rk == ExprKind::Text && readsText(lk)) {
+    right = right.isNull() ? emptyOf(lk) : convertText(right.toString(), lk);
+    rk = kindOfType(right);
   }
   // A date against a timestamp compares the days.
-  if (lk == ExprKind::Date && rk == ExprKind::Timestamp) { right = right.toDateTime().date(); rk = ExprKind::Date; }
-  if (rk == ExprKind::Date && lk == ExprKind::Timestamp) { left = left.toDateTime().date(); lk = ExprKind::Date; }
+  auto dayOf = [](const QVariant &v) { return v.isNull() ? emptyOf(ExprKind::Date) : QVariant(v.toDateTime().date()); };
+  if (lk == ExprKind::Date && rk == ExprKind::Timestamp) { right = dayOf(right); rk = ExprKind::Date; }
+  if (rk == ExprKind::Date && lk == ExprKind::Timestamp) { left = dayOf(left); lk = ExprKind::Date; }
 
-  const ExprKind kind = lk == ExprKind::Null ? rk : lk;
   if (lk != ExprKind::Null && rk != ExprKind::Null && lk != rk)
     throw std::invalid_argument(QStringLiteral("cannot compare %1 with %2")
                                     .arg(QLatin1String(kindName(lk)), QLatin1String(kindName(rk))).toStdString());
+  const ExprKind kind = lk == ExprKind::Null ? rk : lk;
+  const bool leftEmpty = kindOfValue(left) == ExprKind::Null, rightEmpty = kindOfValue(right) == ExprKind::Null;
 
   switch (kind) {
-  case ExprKind::Null:
+  case ExprKind::Null:  // two empty values of no known kind
     return compareWithEmpty(op, true);
   case ExprKind::Text:
     return applyOrder(rightTrimmed(valueToText(left)).compare(rightTrimmed(valueToText(right))), op, 0);
   case ExprKind::Logical:
-    return applyOrder(int(lk != ExprKind::Null && left.toBool()), op, int(rk != ExprKind::Null && right.toBool()));
+    return applyOrder(int(!leftEmpty && left.toBool()), op, int(!rightEmpty && right.toBool()));
   default:
     break;
   }
-  if (lk == ExprKind::Null || rk == ExprKind::Null) return compareWithEmpty(op, false);
+  if (leftEmpty || rightEmpty) return compareWithEmpty(op, leftEmpty && rightEmpty);
   switch (kind) {
   case ExprKind::Number:
     if (isIntegral(left) && isIntegral(right)) return applyOrder(left.toLongLong(), op, right.toLongLong());

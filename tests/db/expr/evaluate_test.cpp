@@ -1,5 +1,6 @@
 #include "db/expr/expression.h"
 #include "db/expr/function_registry.h"
+#include "db/expr/values.h"
 #include "fixtures.h"
 #include <QDate>
 #include <QDateTime>
@@ -75,6 +76,41 @@ TEST(Evaluate, NullTestsAndEmptyValues) {
       {"X >= 5", empty, false},
       {"NOT (X < 5)", empty, true},
   });
+}
+
+// An empty value of a known type compares as that type, whatever it meets; one of no known
+// type takes the kind of the other side.
+TEST(Evaluate, TypedEmptyValuesKeepTheirKind) {
+  const QVariant noNumber = emptyOf(ExprKind::Number), noDate = emptyOf(ExprKind::Date), noText = emptyOf(ExprKind::Text);
+  check({
+      {"X = ''", noNumber, true},
+      {"X <= ''", noNumber, false},
+      {"X < '5'", noNumber, false},
+      {"X <> '5'", noNumber, true},
+      {"X >= ' '", noDate, false},
+      {"X < '2005-03-15'", noDate, false},
+      {"X + 1 = Null", noDate, true},
+      {"X + 1 < STOD('20050101')", noDate, false},
+      {"X >= X", noText, true},
+      {"X >= X", noNumber, false},
+      {"X < 'B'", noText, true},
+      {"UPPER(X) >= ''", noNumber, true},
+      {"IIF(True, X, 'a') = ''", noText, true},
+  });
+}
+
+TEST(Evaluate, NumbersAsTextAndSubstrWithoutLength) {
+  check({
+      {"UPPER(X)", -1.0, QStringLiteral("-1")},
+      {"UPPER(X)", 2.5, QStringLiteral("2.5")},
+      {"LEN(X)", 1e20, qlonglong(5)},
+      {"UPPER(X)", qlonglong(9007199254740993), QStringLiteral("9007199254740993")},
+      {"SUBSTR(X, -5)", QStringLiteral("abc"), QStringLiteral("abc")},
+      {"SUBSTR(X, 0)", QStringLiteral("abc"), QStringLiteral("abc")},
+      {"SUBSTR(X, -2)", QStringLiteral("abc"), QStringLiteral("bc")},
+  });
+  EXPECT_THROW(run(QStringLiteral("IIF(True, X, 5)"), QStringLiteral("a")), ExprError);
+  EXPECT_THROW(run(QStringLiteral("IFNULL(X, 'a')"), qlonglong(1)), ExprError);
 }
 
 TEST(Evaluate, LogicalsAndNegation) {

@@ -27,6 +27,7 @@ inline const QMap<QString, ValueType> &testColumnTypes() {
       {QStringLiteral("MEASURED_VALUE"), ValueType::Decimal}, {QStringLiteral("STATUS"), ValueType::Text},
       {QStringLiteral("NOTES"), ValueType::Memo},          {QStringLiteral("MODIFIED"), ValueType::Timestamp},
       {QStringLiteral("COMP_ID"), ValueType::Text},        {QStringLiteral("NAME"), ValueType::Text},
+      {QStringLiteral("READING"), ValueType::Float},
   };
   return types;
 }

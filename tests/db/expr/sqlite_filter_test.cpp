@@ -1,8 +1,10 @@
 #include "db/expr/expression.h"
+#include "db/expr/values.h"
 #include "fixtures.h"
 #include <QDate>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <array>
 #include <gtest/gtest.h>
 #include <set>
 #include <sqlite3.h>
@@ -45,10 +47,14 @@ protected:
   void SetUp() override {
     ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
     QStringList columns{QStringLiteral("ID INTEGER PRIMARY KEY")};
+    // The affinities the engine gives these types: a real shows as "-1.0" when SQLite makes it text.
     for (auto it = testColumnTypes().begin(); it != testColumnTypes().end(); ++it) {
-      const bool text = it.value() == ValueType::Text || it.value() == ValueType::Memo || it.value() == ValueType::Date ||
-                        it.value() == ValueType::Timestamp;
-      columns << QStringLiteral("\"%1\" %2").arg(it.key(), text ? QStringLiteral("TEXT") : QStringLiteral("NUMERIC"));
+      const ValueType type = it.value();
+      const char *affinity = type == ValueType::Integer || type == ValueType::Logical ? "INTEGER"
+                             : type == ValueType::Float                               ? "REAL"
+                             : type == ValueType::Decimal                             ? "NUMERIC"
+                                                                                      : "TEXT";
+      columns << QStringLiteral("\"%1\" %2").arg(it.key(), QLatin1String(affinity));
     }
     exec(QStringLiteral("CREATE TABLE T (%1)").arg(columns.join(QStringLiteral(", "))));
 
@@ -113,7 +119,11 @@ protected:
     std::set<qlonglong> ids;
     for (int i = 0; i < int(rows_.size()); ++i) {
       const Row &row = rows_[i];
-      const QVariant result = evaluate(node, [&row](const QString &name) { return row.value(name.toUpper()); });
+      // A NULL column reaches the evaluation as an empty value of the column's type.
+      const QVariant result = evaluate(node, [&row](const QString &name) {
+        const QString column = name.toUpper();
+        return row.contains(column) ? row.value(column) : emptyOf(kindOfColumn(testColumnTypes().value(column)));
+      });
       if (result.toBool()) ids.insert(i + 1);
     }
     return ids;
@@ -253,8 +263,10 @@ private:
 
   QString textTerm() {
     static const char *const terms[] = {"NAME", "SYSTEM", "NOTES", "UPPER(NAME)", "RTRIM(NOTES)", "SUBSTR(NAME, 2)",
-                                        "SUBSTR(SYSTEM, 1, 2)", "IIF(REMOVED, NAME, SYSTEM)", "IFNULL(SYSTEM, NAME)",
-                                        "NAME + SYSTEM", "DTOS(TEST_DATE)", "UPPER(SEQNO)", "UPPER(MEASURED_VALUE)"};
+                                        "SUBSTR(SYSTEM, 1, 2)", "SUBSTR(NAME, -5)", "SUBSTR(NOTES, 0)",
+                                        "IIF(REMOVED, NAME, SYSTEM)", "IIF(REMOVED, NAME, 'ab  ')", "IFNULL(SYSTEM, NAME)",
+                                        "IFNULL(NOTES, 'Pump  ')", "NAME + SYSTEM", "NOTES + NAME", "DTOS(TEST_DATE)",
+                                        "UPPER(SEQNO)", "UPPER(MEASURED_VALUE)", "UPPER(READING)"};
     return QString::fromLatin1(any(terms));
   }
   QString textConstant() {
@@ -262,9 +274,10 @@ private:
     return QString::fromLatin1(any(texts));
   }
   QString numberTerm() {
-    static const char *const terms[] = {"SEQNO", "MEASURED_VALUE", "SEQNO + 1", "SEQNO * 2", "MEASURED_VALUE / 2",
-                                        "-SEQNO", "LEN(NAME)", "IIF(REMOVED, SEQNO, MEASURED_VALUE)",
-                                        "IFNULL(SEQNO, 0)", "AT('B', SYSTEM)"};
+    static const char *const terms[] = {"SEQNO", "MEASURED_VALUE", "READING", "SEQNO + 1", "SEQNO * 2", "MEASURED_VALUE / 2",
+                                        "-SEQNO", "LEN(NAME)", "LEN(READING)", "IIF(REMOVED, SEQNO, MEASURED_VALUE)",
+                                        "IFNULL(SEQNO, 0)", "AT('B', SYSTEM)", "AT('.', READING)",
+                                        "SEQNO * 9223372036854775807"};
     return QString::fromLatin1(any(terms));
   }
   QString numberConstant() {
@@ -277,7 +290,7 @@ private:
   }
   QString dateConstant() {
     static const char *const dates[] = {"STOD('20050315')", "'2005-03-15'", "'12/31/2005'", "''", "Null",
-                                        "'2005-03-15 10:00'"};
+                                        "'2005-03-15 10:00'", "STOD('')", "' '"};
     return QString::fromLatin1(any(dates));
   }
 
@@ -288,10 +301,8 @@ private:
 
 // Random rows and random filters: whatever the database selects, the evaluation in memory
 // selects too. A filter that cannot be translated is refused by both paths.
-// Disabled until the two paths agree on: empty (NULL) numbers and dates against text
-// constants, text against timestamps, numbers shown as text, IIF/IFNULL types, SUBSTR without
-// a length; run it with --gtest_also_run_disabled_tests to list what still differs.
-TEST_F(SqliteFilterTest, DISABLED_RandomFiltersSelectTheSameRowsBothWays) {
+// Fixed seeds, so a failure names a filter that fails again on the next run.
+TEST_F(SqliteFilterTest, RandomFiltersSelectTheSameRowsBothWays) {
   QRandomGenerator random(20240601);
   const QString names[] = {"Pump", "Pump  ", "", "AB", "ab", "Pu", QStringLiteral("\u00e4b")};
   for (int i = 0; i < 30; ++i) {
@@ -305,29 +316,32 @@ TEST_F(SqliteFilterTest, DISABLED_RandomFiltersSelectTheSameRowsBothWays) {
     maybe("NOTES", names[random.bounded(7)]);
     maybe("SEQNO", qlonglong(random.bounded(-3, 8)));
     maybe("MEASURED_VALUE", random.bounded(-8, 16) / 2.0);
+    maybe("READING", std::array{-1.0, 0.0, 2.5, 0.1, 1e20, -7.0}[random.bounded(6)]);
     maybe("REMOVED", random.bounded(2) == 1);
     maybe("TEST_DATE", QDate(2005, 3, 13).addDays(random.bounded(5)));
     maybe("MODIFIED", QDateTime(QDate(2005, 3, 14).addDays(random.bounded(3)), QTime(random.bounded(2) * 10, 0)));
     rows_.push_back(row);
     insertRow(int(rows_.size()) - 1);
   }
-  FilterGenerator generator(7);
   int compared = 0;
-  for (int i = 0; i < 400; ++i) {
-    const QString filter = generator.filter();
-    SCOPED_TRACE(filter.toStdString());
-    std::optional<std::set<qlonglong>> bySql, inMemory;
-    try {
-      bySql = selectedBySql(filter);
-    } catch (const ExprError &) {
+  for (const quint32 seed : {7u, 11u, 2024u}) {
+    FilterGenerator generator(seed);
+    for (int i = 0; i < 400; ++i) {
+      const QString filter = generator.filter();
+      SCOPED_TRACE(filter.toStdString());
+      std::optional<std::set<qlonglong>> bySql, inMemory;
+      try {
+        bySql = selectedBySql(filter);
+      } catch (const ExprError &) {
+      }
+      try {
+        inMemory = selectedInMemory(filter);
+      } catch (const ExprError &) {
+      }
+      if (!bySql) continue;  // refused when translated; evaluation may meet the fault only on some rows
+      ++compared;
+      EXPECT_EQ(bySql, inMemory);
     }
-    try {
-      inMemory = selectedInMemory(filter);
-    } catch (const ExprError &) {
-    }
-    if (!bySql) continue;  // refused when translated; evaluation may meet the fault only on some rows
-    ++compared;
-    EXPECT_EQ(bySql, inMemory);
   }
-  EXPECT_GT(compared, 200);
+  EXPECT_GT(compared, 600);
 }
