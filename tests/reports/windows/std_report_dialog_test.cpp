@@ -1,0 +1,233 @@
+#include "reports/engine/report_error.h"
+#include "reports/engine/template_xml.h"
+#include "reports/windows/filter_panels.h"
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include "reports/rules/report_definitions.h"
+#include "reports/windows/dlg_rpt_templates.h"
+#include "reports/windows/dlg_std_report.h"
+#include "reports/windows/dlg_test_sql.h"
+#include "shell/shell_fixture.h"
+#include <QFile>
+#include <QProcess>
+
+namespace quenda::reports {
+namespace {
+
+const QString kGroup = QStringLiteral("rgTestGroup");
+
+ReportTemplate definitionList() {
+  ReportTemplate t;
+  Band title;
+  title.type = BandType::Title;
+  ReportItem heading;
+  heading.type = "Text";
+  heading.name = "Heading";
+  heading.rect = QRectF(0, 0, 100, 8);
+  heading.props = {{"text", "Exam definitions"}};
+  title.items = {heading};
+  Band detail;
+  detail.type = BandType::Detail;
+  ReportItem code;
+  code.type = "Field";
+  code.name = "Code";
+  code.rect = QRectF(0, 0, 40, 6);
+  code.props = {{"field", "EXAM_CODE"}, {"pipeline", "Master"}};
+  detail.items = {code};
+  t.bands = {title, detail};
+  return t;
+}
+
+class StdReportDialog : public ShellFixture {
+protected:
+  TdmOps &start(const QList<int> &rights) {
+    TdmOps &dm = preparedModule(rights);
+    connect(dm);
+    for (const char *code : {"FLOW", "PRES", "VIB"})
+      dm.adcOps.exec("insert into EXAMDEFINITION (EXAMDEF_ID, RECORD_TYPE, EXAM_CODE, Exam_Name) values (?, 'P', ?, ?)",
+                     {code, code, QString(code).toLower()});
+    first = addDefinition(dm, 1, "Definition List", saveTemplate(definitionList()));
+    second = addDefinition(dm, 2, "Broken", QByteArray("<not a layout"));
+    return dm;
+  }
+  int addDefinition(TdmOps &dm, int seq, const QString &name, const QByteArray &layout) {
+    db::Table t(dm.adcOps, "STDREPORTS.ADT");
+    t.open();
+    t.append();
+    t.fieldByName("RecNo").setValue(QString("R%1").arg(seq));
+    t.fieldByName("ReportGroup").setValue(kGroup);
+    t.fieldByName("MenuSeq").setValue(seq);
+    t.fieldByName("MenuName").setValue(name);
+    t.fieldByName("Description").setValue(name + " report");
+    t.fieldByName("Title").setValue(name);
+    t.fieldByName("SQL_DB").setValue("C");
+    t.fieldByName("SQL").setValue("select EXAM_CODE, Exam_Name from EXAMDEFINITION\norder by %orderby_expr%");
+    t.fieldByName("OrderBy").setValue("EXAM_CODE");
+    t.fieldByName("MF1_Flg").setValue(true);
+    t.fieldByName("MF1_Field").setValue("EXAM_CODE");
+    t.fieldByName("MF1_Label").setValue("Exam");
+    t.fieldByName("MF1_SQL_DB").setValue("C");
+    t.fieldByName("MF1_KeySQL").setValue("select EXAM_CODE as KeyVal, Exam_Name as Description from EXAMDEFINITION");
+    t.fieldByName("Locked").setValue(seq == 1);
+    t.fieldByName("Modified").setValue(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    t.fieldByName("Template").setValue(layout);
+    t.post();
+    return t.fieldByName("RecID").asInteger();
+  }
+  static QString pdfText(const QString &pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  int first = 0, second = 0;
+};
+
+TEST_F(StdReportDialog, RunsTheChosenReportWithItsKeyFilterToPdf) {
+  TdmOps &dm = start({itRPRun});
+  TdlgStdReport dialog(dm);
+  EXPECT_FALSE(dialog.TemplateButtonEnabled);
+  dialog.SelectReportGroup(kGroup);
+  dialog.PresetKeyFilter("PRES");
+  dialog.SelectReport(first);
+  EXPECT_EQ(dialog.ReportNames(), (QStringList{"Definition List", "Broken"}));
+  EXPECT_TRUE(dialog.panel("pnlMF1")->isVisibleTo(&dialog));
+  const QString pdf = root.path() + "list.pdf";
+  ASSERT_TRUE(dialog.RunReportToFile(pdf));
+  const QString text = pdfText(pdf);
+  EXPECT_TRUE(text.contains("Exam definitions"));
+  EXPECT_TRUE(text.contains("PRES"));
+  EXPECT_FALSE(text.contains("FLOW"));
+
+  // A key no row has: the message, no preview.
+  dialog.PresetKeyFilter("NONE");
+  dialog.RunReport();
+  EXPECT_EQ(prompter.texts().last(), "There are no records to print.");
+  EXPECT_EQ(dialog.Preview(), nullptr);
+  dialog.PresetKeyFilter("");
+  dialog.RunReport();
+  ASSERT_NE(dialog.Preview(), nullptr);
+  QPointer<QWidget> preview = dialog.Preview();
+  dialog.CloseForShutdown();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(preview.isNull());
+}
+
+TEST_F(StdReportDialog, UnreadableLayoutIsReportedAndNeverOverwritten) {
+  TdmOps &dm = start({itRPRun, glRPMod});
+  TdlgStdReport dialog(dm);
+  dialog.SelectReportGroup(kGroup);
+  dialog.SelectReport(second);
+  EXPECT_TRUE(prompter.texts().last().contains("cannot be read"));
+  EXPECT_FALSE(dialog.LoadedLayout().readable);
+  EXPECT_THROW(dialog.RunReport(), ReportError);
+  EXPECT_EQ(dialog.SaveTemplate(dialog.LoadedLayout(), definitionList()), TemplateSave::Unreadable);
+  dm.tblReportTemplates.refresh();
+  EXPECT_EQ(dm.tblReportTemplates.fieldByName("Template").value().toByteArray(), QByteArray("<not a layout"));
+}
+
+TEST_F(StdReportDialog, SecondWorkstationSavingTheSameLayoutIsTold) {
+  TdmOps &dm = start({itRPRun, glRPMod});
+  TdlgStdReport dialog(dm);
+  dialog.SelectReportGroup(kGroup);
+  dialog.SelectReport(first);
+  const LoadedTemplate mine = dialog.LoadedLayout();
+  ReportTemplate edited = mine.report;
+  edited.bands[0].items[0].props["text"] = "Mine";
+  EXPECT_EQ(dialog.SaveTemplate(mine, mine.report), TemplateSave::Unchanged);
+
+  // Another workstation saves its layout first.
+  db::Connection other;
+  other.setPath(dm.DataPath());
+  other.connectDatabase();
+  ReportTemplate theirs = mine.report;
+  theirs.bands[0].items[0].props["text"] = "Theirs";
+  other.exec("update STDREPORTS set Template = ? where RecID = ?", {saveTemplate(theirs), first});
+
+  EXPECT_EQ(dialog.SaveTemplate(mine, edited), TemplateSave::ChangedElsewhere);
+  EXPECT_TRUE(prompter.texts().last().contains("another workstation"));
+  EXPECT_FALSE(dm.tblReportTemplates.isEditing());
+  dm.tblReportTemplates.refresh();
+  EXPECT_EQ(loadTemplate(dm.tblReportTemplates.fieldByName("Template").value().toByteArray()), theirs);
+
+  // Loaded afresh, the same edit is saved.
+  dialog.CurrentReport();
+  EXPECT_EQ(dialog.SaveTemplate(dialog.LoadedLayout(), edited), TemplateSave::Saved);
+  EXPECT_TRUE(dm.ReportsChanged);
+}
+
+TEST_F(StdReportDialog, TemplateListNeedsTheTemplateRight) {
+  TdmOps &dm = start({itRPRun});
+  TdlgStdReport dialog(dm);
+  dialog.SelectReportGroup(kGroup);
+  dialog.TemplateButtonEnabled = true;  // as a surveillance window sets it from its run right
+  dialog.show();
+  auto *button = dialog.findChild<QPushButton *>("btnEditTemplates");
+  ASSERT_TRUE(button->isEnabled());
+  button->click();
+  EXPECT_EQ(dialog.TemplateList(), nullptr);
+  EXPECT_TRUE(prompter.texts().last().startsWith("[2002]"));
+
+  TdlgRptTemplates list(dm, &dialog);
+  const int rows = dm.tblReportTemplates.recordCount();
+  EXPECT_FALSE(list.NewReport());
+  dm.tblReportTemplates.locate("RecID", second);
+  list.DeleteReport();
+  EXPECT_EQ(dm.tblReportTemplates.recordCount(), rows);
+}
+
+TEST_F(StdReportDialog, CloneGetsItsOwnIdentityAndLockedReportsStay) {
+  TdmOps &dm = start({itRPRun, glRPMod});
+  TdlgStdReport dialog(dm);
+  dialog.SelectReportGroup(kGroup);
+  TdlgRptTemplates list(dm, &dialog);
+  db::Table &t = dm.tblReportTemplates;
+  ASSERT_TRUE(t.locate("RecID", first));
+  list.DeleteReport();
+  EXPECT_EQ(prompter.texts().last(), "The selected Report is locked and cannot be deleted.");
+
+  prompter.answer(MsgButton::Ok);
+  prompter.answerInput(QString("Copy of Definition List"));
+  prompter.answerInput(QString("My list"));
+  ASSERT_TRUE(list.NewReport());
+  EXPECT_NE(t.fieldByName("RecID").asInteger(), first);
+  EXPECT_NE(t.fieldByName("RecNo").asString(), "R1");
+  EXPECT_EQ(t.fieldByName("MenuSeq").asInteger(), 3);
+  EXPECT_FALSE(t.fieldByName("Locked").asBoolean());
+  EXPECT_GT(t.fieldByName("Modified").value().toDateTime(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+  EXPECT_EQ(t.fieldByName("Description").asString(), "My list");
+  EXPECT_EQ(t.fieldByName("SQL").asString().left(15), "select EXAM_COD");
+  EXPECT_EQ(loadTemplate(t.fieldByName("Template").value().toByteArray()), definitionList());
+  EXPECT_FALSE(dm.AllowReportInsert);
+
+  // A cancelled clone adds nothing.
+  const int rows = t.recordCount();
+  prompter.answer(MsgButton::Ok);
+  prompter.answerInput(std::nullopt);
+  EXPECT_FALSE(list.NewReport());
+  EXPECT_EQ(t.recordCount(), rows);
+  // Inserting without a clone is refused silently.
+  EXPECT_ANY_THROW(t.append());
+  EXPECT_EQ(t.recordCount(), rows);
+}
+
+TEST_F(StdReportDialog, TestSqlRunsOnlyReadingStatements) {
+  TdmOps &dm = start({glRPMod});
+  ReportConnection c;
+  c.open(dm.DataPath());
+  TdlgTestSQL window(c.connection(), "select EXAM_CODE from EXAMDEFINITION");
+  window.RunQuery();
+  EXPECT_EQ(window.status(), "SUCCESS!");
+  EXPECT_EQ(window.resultRows(), 3);
+  for (const char *sql : {"delete from EXAMDEFINITION", "select * from QUENDAPS", "selec 1"}) {
+    window.setSqlText(sql);
+    window.RunQuery();
+    EXPECT_NE(window.status(), "SUCCESS!") << sql;
+    EXPECT_EQ(window.resultRows(), 0);
+  }
+  EXPECT_EQ(dm.adcOps.prepare("select count(*) from EXAMDEFINITION").step(), true);
+}
+
+} // namespace
+} // namespace quenda::reports
