@@ -1,0 +1,87 @@
+// import and export: the plan and its history as CSV (or JSON) files.
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+#include "cli/exit_codes.h"
+#include "cli/exporter.h"
+#include "cli/importer.h"
+#include "cli/transfer_kinds.h"
+#include "shell/data_module.h"
+#include <QFile>
+#include <QSaveFile>
+
+namespace quenda::cli {
+
+namespace {
+
+const TransferKind &kindOf(const QString &name, bool importing) {
+  const TransferKind *kind = FindTransferKind(name);
+  if (!kind || (importing && !kind->importRight))
+    throw CliFailure(kUsage, QString("KIND is one of %1").arg(TransferKindNames(importing).join(", ")));
+  return *kind;
+}
+
+int runImport(CliContext &context, const CommandLine &line, const QStringList &args) {
+  const TransferKind &kind = kindOf(args[0], true);
+  if (!QFile::exists(args[1])) throw CliFailure(kBadInput, args[1] + ": no such file");
+  CliSession session(context, line);
+  session.open(!kind.opsDatabase);
+  session.requireRight(kind.importRight);
+  const bool dryRun = line.has("dry-run");
+  const int rows = ImportFile(session, kind, args[1], dryRun);
+  context.out << (dryRun ? QString("%1 %2 rows checked; nothing imported (dry run)")
+                         : QString("%1 %2 rows imported"))
+                     .arg(rows)
+                     .arg(kind.name)
+              << Qt::endl;
+  return kDone;
+}
+
+void writeOutput(CliContext &context, const QString &path, const QString &text) {
+  if (path.isEmpty() || path == "-") {
+    context.out << text;
+    context.out.flush();
+    return;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    throw CliFailure(kBadInput, "cannot write " + path);
+}
+
+int runExport(CliContext &context, const CommandLine &line, const QStringList &args) {
+  const TransferKind &kind = kindOf(args[0], false);
+  const QString format = line.valueOr("format", "csv");
+  if (format != "csv" && format != "json") throw CliFailure(kUsage, "--format is csv or json");
+  CliSession session(context, line);
+  session.open(!kind.opsDatabase);
+  session.requireRight(kind.exportRight);
+  TdmOps &dm = session.dm();
+  const auto progress = [&context](int rows) {
+    if (context.progress) context.err << rows << " rows..." << Qt::endl;
+  };
+  const ExportTable table = ReadExport(kind, dm.adcPlant, dm.adcOps, line.valueOr("filter", QString()), progress);
+  writeOutput(context, line.valueOr("o", QString()), format == "json" ? ExportJson(table) : ExportCsv(table));
+  return kDone;
+}
+
+} // namespace
+
+QList<Command> TransferCommands() {
+  const QString importKinds = TransferKindNames(true).join('|');
+  return {
+      {"import", "import KIND FILE [--dry-run]",
+       "Imports a CSV file (RFC 4180, UTF-8) into the plant/unit (exam definitions: into the data folder).\n"
+       "KIND: " + importKinds + ". The header names the table's fields; rows refer to other rows by\n"
+       "their keys: Component_Number, EXAM_CODE, Procedure, Step_Number. Dates YYYY-MM-DD, decimals\n"
+       "with \".\", booleans true/false. Tests (history) are added in date order and every exam is\n"
+       "recalculated as logging a data sheet does. One transaction: a bad row stops the import with\n"
+       "FILE:LINE: field: reason and nothing is imported. --dry-run checks only.",
+       {"dry-run"}, 2, 2, runImport},
+      {"export", "export KIND [--filter EXPR] [--format csv|json] [-o FILE]",
+       "Writes the rows of a kind (" + importKinds + "|sheets) in key order, in the files import\n"
+       "reads. --filter takes the program's filter expressions on the table's fields, e.g.\n"
+       "--filter 'System = \"RHR\"'. Without -o the rows go to standard output.",
+       {"filter", "format", "o"}, 1, 1, runExport},
+  };
+}
+
+} // namespace quenda::cli

@@ -1,0 +1,116 @@
+#include "cli/value_text.h"
+#include "base/decimal.h"
+#include "db/field.h"
+#include <QDate>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace quenda::cli {
+
+namespace {
+// Decimals without the zeros that add nothing: "12.5000" is written "12.5".
+QString compactDecimal(const Decimal &value, int decimals) {
+  QString text = value.toString(decimals);
+  if (text.contains('.')) {
+    while (text.endsWith('0')) text.chop(1);
+    if (text.endsWith('.')) text.chop(1);
+  }
+  return text == "-0" ? "0" : text;
+}
+
+[[noreturn]] void refuse(const QString &reason) { throw std::invalid_argument(reason.toStdString()); }
+} // namespace
+
+std::optional<QDate> ParseIsoDate(const QString &text) {
+  static const QRegularExpression iso("^\\d{4}-\\d{2}-\\d{2}$");
+  if (!iso.match(text).hasMatch()) return std::nullopt;
+  const QDate date = QDate::fromString(text, Qt::ISODate);
+  if (!date.isValid() || date.year() < 1600 || date.year() > 3999) return std::nullopt;
+  return date;
+}
+
+QString ValueText(const db::Field &field) {
+  if (field.isNull()) return {};
+  switch (field.type()) {
+  case db::FieldType::Logical:
+    return field.asBoolean() ? "true" : "false";
+  case db::FieldType::Date:
+  case db::FieldType::CompactDate:
+    return field.asDate().toString(Qt::ISODate);
+  case db::FieldType::Timestamp:
+    return field.asDateTime().toString("yyyy-MM-ddTHH:mm:ss.zzz");
+  case db::FieldType::Numeric:
+  case db::FieldType::Money:
+  case db::FieldType::CurDouble:
+    return compactDecimal(field.asDecimal(), Decimal::kDecimals);
+  case db::FieldType::Double:
+    return QString::number(field.asFloat(), 'g', 17);
+  case db::FieldType::Integer:
+  case db::FieldType::ShortInt:
+  case db::FieldType::AutoInc:
+    return QString::number(field.asInteger());
+  default:
+    return field.asString();
+  }
+}
+
+void SetValueFromText(db::Field &field, const QString &text) {
+  if (text.isEmpty()) {
+    field.clear();
+    return;
+  }
+  switch (field.type()) {
+  case db::FieldType::Logical:
+    if (text == "true") field.setValue(true);
+    else if (text == "false") field.setValue(false);
+    else refuse(QString("\"%1\" is not true or false").arg(text));
+    return;
+  case db::FieldType::Date:
+  case db::FieldType::CompactDate:
+    if (const std::optional<QDate> date = ParseIsoDate(text)) field.setValue(*date);
+    else refuse(QString("\"%1\" is not a date YYYY-MM-DD between 1600 and 3999").arg(text));
+    return;
+  case db::FieldType::Timestamp: {
+    const QDateTime stamp = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!stamp.isValid() || stamp.date().year() < 1600 || stamp.date().year() > 3999)
+      refuse(QString("\"%1\" is not a time stamp YYYY-MM-DDTHH:MM:SS").arg(text));
+    field.setValue(stamp);
+    return;
+  }
+  case db::FieldType::Numeric:
+  case db::FieldType::Money:
+  case db::FieldType::CurDouble: {
+    static const QRegularExpression plain("^-?\\d+(\\.\\d+)?$");
+    const std::optional<Decimal> value = plain.match(text).hasMatch() ? Decimal::tryParse(text) : std::nullopt;
+    if (!value) refuse(QString("\"%1\" is not a number (digits, \".\" as the point)").arg(text));
+    const int whole = field.size() - field.decimals();
+    QString digits = text.section('.', 0, 0).remove('-');
+    while (digits.size() > 1 && digits.startsWith('0')) digits.remove(0, 1);
+    if (field.size() > 0 && whole > 0 && digits.size() > whole)
+      refuse(QString("%1 does not fit %2 digits with %3 decimals").arg(text).arg(field.size()).arg(field.decimals()));
+    field.setAsDecimal(*value);
+    return;
+  }
+  case db::FieldType::Double: {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok) refuse(QString("\"%1\" is not a number").arg(text));
+    field.setValue(value);
+    return;
+  }
+  case db::FieldType::Integer:
+  case db::FieldType::ShortInt:
+  case db::FieldType::AutoInc: {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || (field.type() == db::FieldType::ShortInt && (value < -32768 || value > 32767)))
+      refuse(QString("\"%1\" is not a whole number of this field's range").arg(text));
+    field.setValue(value);
+    return;
+  }
+  default:
+    field.setValue(text);
+  }
+}
+
+} // namespace quenda::cli

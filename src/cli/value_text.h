@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+namespace quenda::db {
+class Field;
+}
+
+namespace quenda::cli {
+
+// Field values as the batch tool's files write them: ISO dates (1600 to 3999), "." as the
+// decimal point, true/false, an empty text for an empty value.
+
+// The text of a field's value.
+QString ValueText(const db::Field &field);
+
+// Sets the field from its text; a text that is not a value of the field's type throws
+// std::invalid_argument with the reason (the field's own width checks raise theirs).
+void SetValueFromText(db::Field &field, const QString &text);
+
+// An ISO date within the years the program takes; nullopt otherwise.
+std::optional<QDate> ParseIsoDate(const QString &text);
+
+} // namespace quenda::cli
