@@ -20,6 +20,7 @@ void ComponentRules::wire() {
   t_.components.beforeOpen = [this](db::Dataset &) { applyView(t_.components); };
   t_.componentsSearch.beforeOpen = [this](db::Dataset &) { applyView(t_.componentsSearch); };
 
+  t_.components.afterOpen = [](db::Dataset &d) { d.fieldByName("P_GPM").setDisplayFormat("###0.0"); };
   // No component can be created in the removed view.
   t_.components.beforeInsert = [this](db::Dataset &) {
     if (views_.components == cvRemoved) throw db::Abort();

@@ -57,6 +57,7 @@ TEST_F(PlanFixture, ViewsFilterBothComponentTablesAndGiveNewComponentsTheirType)
   dm->tblComponents.close();
   dm->tblComponents.open();
   EXPECT_EQ(visibleNumbers(dm->tblComponents), QStringList{"V-1"});
+  EXPECT_EQ(dm->tblComponents.fieldByName("P_GPM").displayFormat(), "###0.0");
   EXPECT_FALSE(dm->ComponentsIsEmpty());
   dm->SetComponentsView(cvRemoved);
   dm->tblComponents.edit();
