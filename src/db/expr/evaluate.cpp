@@ -16,9 +16,15 @@ public:
     switch (node.kind) {
     case Node::Kind::Constant: return node.value;
     case Node::Kind::Field: return fields_(node.name);
-    case Node::Kind::Not: return !truth(*node.children[0], node, "NOT");
-    case Node::Kind::And: return truth(*node.children[0], node, "AND") && truth(*node.children[1], node, "AND");
-    case Node::Kind::Or: return truth(*node.children[0], node, "OR") || truth(*node.children[1], node, "OR");
+    case Node::Kind::Not: return !truth(*node.children[0], node.position, "NOT");
+    case Node::Kind::And:
+      for (size_t i = 0; i < node.children.size(); ++i)
+        if (!truth(*node.children[i], operatorAt(node, i), "AND")) return false;
+      return true;
+    case Node::Kind::Or:
+      for (size_t i = 0; i < node.children.size(); ++i)
+        if (truth(*node.children[i], operatorAt(node, i), "OR")) return true;
+      return false;
     case Node::Kind::Compare: return compare(node);
     case Node::Kind::Arith: return arithmetic(node);
     case Node::Kind::Negate: {
@@ -37,13 +43,16 @@ public:
   }
 
 private:
+  // Where the operator joining children[i] to the chain stands (the first joins the first two).
+  static int operatorAt(const Node &chain, size_t i) { return chain.operatorPositions[i == 0 ? 0 : i - 1]; }
+
   // A logical operand; an empty one counts as false.
-  bool truth(const Node &operand, const Node &op, const char *opName) {
+  bool truth(const Node &operand, int opPosition, const char *opName) {
     const QVariant v = value(operand);
     const ExprKind kind = kindOfValue(v);
     if (kind == ExprKind::Null) return false;
     if (kind != ExprKind::Logical)
-      throw ExprError(QStringLiteral("%1 needs logical operands").arg(QLatin1String(opName)), op.position);
+      throw ExprError(QStringLiteral("%1 needs logical operands").arg(QLatin1String(opName)), opPosition);
     return v.toBool();
   }
 
@@ -66,9 +75,14 @@ private:
   // Empty operands give an empty result of the kind the operation yields, so that it still
   // compares as that kind; only an empty value of no known kind gives an untyped empty.
   QVariant arithmetic(const Node &node) {
-    const QVariant a = value(*node.children[0]), b = value(*node.children[1]);
+    QVariant result = value(*node.children[0]);
+    for (size_t i = 1; i < node.children.size(); ++i)
+      result = arithmetic(result, node.arithOps[i - 1], value(*node.children[i]), node.operatorPositions[i - 1]);
+    return result;
+  }
+
+  static QVariant arithmetic(const QVariant &a, ArithOp op, const QVariant &b, int position) {
     const ExprKind ka = kindOfType(a), kb = kindOfType(b);
-    const ArithOp op = node.arithOp;
     auto textOrNull = [](ExprKind k) { return k == ExprKind::Text || k == ExprKind::Null; };
     if (op == ArithOp::Add && (ka == ExprKind::Text || kb == ExprKind::Text) && textOrNull(ka) && textOrNull(kb))
       return valueToText(a) + valueToText(b);
@@ -106,7 +120,7 @@ private:
     }
     throw ExprError(QStringLiteral("These values cannot be used with '%1'")
                         .arg(QLatin1String(op == ArithOp::Add ? "+" : op == ArithOp::Subtract ? "-" : op == ArithOp::Multiply ? "*" : "/")),
-                    node.position);
+                    position);
   }
 
   QVariant call(const Node &node) {

@@ -20,7 +20,12 @@ struct Node {
   QVariant value;            // Constant: QString, qlonglong, double, bool or null (Null)
   QString name;              // Field: the name as written; Call: the function name, upper case
   CompareOp compareOp = CompareOp::Equal;
-  ArithOp arithOp = ArithOp::Add;
+  // And, Or and Arith hold a whole flat chain ("a AND b AND c", "a + b - c") as one node, so a
+  // long chain is walked by loops, not by recursion, and does not count as nesting.
+  // operatorPositions[i] is where the operator before children[i + 1] stands; arithOps[i] is
+  // that operator for Arith, applied left to right.
+  std::vector<ArithOp> arithOps;
+  std::vector<int> operatorPositions;
   const FunctionSpec *function = nullptr;  // Call
   std::vector<NodePtr> children;
   // Worked out when the node is made, so that nothing walks a subtree more than once.

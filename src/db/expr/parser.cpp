@@ -204,32 +204,32 @@ private:
     Parser &parser_;
   };
 
-  NodePtr binary(Node::Kind kind, int position, NodePtr left, NodePtr right) {
+  // A chain of operators of one level becomes one node; a single operand is returned as it is.
+  template <typename Operand, typename IsOperator>
+  NodePtr chain(Node::Kind kind, Operand operand, IsOperator isOperator) {
+    NodePtr first = (this->*operand)();
+    std::optional<ArithOp> op = isOperator();
+    if (!op) return first;
     Node n{kind};
-    n.position = position;
-    n.children = {std::move(left), std::move(right)};
+    n.position = current_.position;
+    n.children.push_back(std::move(first));
+    for (; op; op = isOperator()) {
+      n.operatorPositions.push_back(current_.position);
+      if (kind == Node::Kind::Arith) n.arithOps.push_back(*op);
+      advance();
+      n.children.push_back((this->*operand)());
+    }
     return make(std::move(n));
   }
 
-  NodePtr orExpr() {
-    NodePtr left = andExpr();
-    while (current_.type == Token::Type::Or) {
-      const int at = current_.position;
-      advance();
-      left = binary(Node::Kind::Or, at, left, andExpr());
-    }
-    return left;
+  // Any value serves for And and Or, whose chains carry no operator of their own.
+  std::optional<ArithOp> is(Token::Type type) const {
+    return current_.type == type ? std::optional<ArithOp>(ArithOp::Add) : std::nullopt;
   }
 
-  NodePtr andExpr() {
-    NodePtr left = notExpr();
-    while (current_.type == Token::Type::And) {
-      const int at = current_.position;
-      advance();
-      left = binary(Node::Kind::And, at, left, notExpr());
-    }
-    return left;
-  }
+  NodePtr orExpr() { return chain(Node::Kind::Or, &Parser::andExpr, [this] { return is(Token::Type::Or); }); }
+
+  NodePtr andExpr() { return chain(Node::Kind::And, &Parser::notExpr, [this] { return is(Token::Type::And); }); }
 
   NodePtr notExpr() {
     if (current_.type == Token::Type::Not || isSymbol("!")) {
@@ -271,29 +271,19 @@ private:
   }
 
   NodePtr additive() {
-    NodePtr left = multiplicative();
-    while (isSymbol("+") || isSymbol("-")) {
-      Node n{Node::Kind::Arith};
-      n.position = current_.position;
-      n.arithOp = isSymbol("+") ? ArithOp::Add : ArithOp::Subtract;
-      advance();
-      n.children = {left, multiplicative()};
-      left = make(std::move(n));
-    }
-    return left;
+    return chain(Node::Kind::Arith, &Parser::multiplicative, [this]() -> std::optional<ArithOp> {
+      if (isSymbol("+")) return ArithOp::Add;
+      if (isSymbol("-")) return ArithOp::Subtract;
+      return std::nullopt;
+    });
   }
 
   NodePtr multiplicative() {
-    NodePtr left = unary();
-    while (isSymbol("*") || isSymbol("/")) {
-      Node n{Node::Kind::Arith};
-      n.position = current_.position;
-      n.arithOp = isSymbol("*") ? ArithOp::Multiply : ArithOp::Divide;
-      advance();
-      n.children = {left, unary()};
-      left = make(std::move(n));
-    }
-    return left;
+    return chain(Node::Kind::Arith, &Parser::unary, [this]() -> std::optional<ArithOp> {
+      if (isSymbol("*")) return ArithOp::Multiply;
+      if (isSymbol("/")) return ArithOp::Divide;
+      return std::nullopt;
+    });
   }
 
   NodePtr unary() {

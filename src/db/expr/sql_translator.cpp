@@ -79,15 +79,23 @@ public:
     switch (node.kind) {
     case Node::Kind::Field: return field(node);
     case Node::Kind::Not: {
-      const SqlTerm operand = logical(*node.children[0], node, "NOT");
+      const SqlTerm operand = logical(*node.children[0], node.position, "NOT");
       return Builder().text(QStringLiteral("(")).term(operand).text(QStringLiteral(") IS NOT 1")).done();
     }
     case Node::Kind::And:
     case Node::Kind::Or: {
       const char *name = node.kind == Node::Kind::And ? "AND" : "OR";
-      const SqlTerm a = logical(*node.children[0], node, name);
-      const SqlTerm b = logical(*node.children[1], node, name);
-      return Builder().text(QStringLiteral("(")).term(a).text(QStringLiteral(" %1 ").arg(QLatin1String(name))).term(b).text(QStringLiteral(")")).done();
+      std::vector<SqlTerm> terms;
+      terms.reserve(node.children.size());
+      qsizetype length = 0;
+      for (size_t i = 0; i < node.children.size(); ++i) {
+        terms.push_back(logical(*node.children[i], node.operatorPositions[i == 0 ? 0 : i - 1], name));
+        length += terms.back().sql.size() + 6;
+      }
+      Builder out;
+      out.sql.reserve(length);
+      joinBalanced(out, terms, 0, terms.size(), QStringLiteral(" %1 ").arg(QLatin1String(name)));
+      return out.done();
     }
     case Node::Kind::Compare: return compare(node);
     case Node::Kind::Arith: return arithmetic(node);
@@ -135,11 +143,26 @@ private:
     return t;
   }
 
-  SqlTerm logical(const Node &operand, const Node &op, const char *opName) {
+  SqlTerm logical(const Node &operand, int opPosition, const char *opName) {
     SqlTerm t = translate(operand);
     if (t.kind != ExprKind::Logical && t.kind != ExprKind::Null)
-      throw ExprError(QStringLiteral("%1 needs logical operands").arg(QLatin1String(opName)), op.position);
+      throw ExprError(QStringLiteral("%1 needs logical operands").arg(QLatin1String(opName)), opPosition);
     return t;
+  }
+
+  // Joins a chain of AND or OR terms in balanced groups: the same rows as joining them left to
+  // right, but SQLite's own expression depth stays small however long the chain is.
+  static void joinBalanced(Builder &out, const std::vector<SqlTerm> &terms, size_t from, size_t to, const QString &separator) {
+    if (to - from == 1) {
+      out.term(terms[from]);
+      return;
+    }
+    const size_t middle = from + (to - from + 1) / 2;
+    out.text(QStringLiteral("("));
+    joinBalanced(out, terms, from, middle, separator);
+    out.text(separator);
+    joinBalanced(out, terms, middle, to, separator);
+    out.text(QStringLiteral(")"));
   }
 
   // A logical operand may itself be a comparison; SQL ranks "<" above "=", so it is enclosed.
@@ -326,32 +349,78 @@ private:
     return out.term(a).text(opText).term(b).done();
   }
 
+  // A chain "a + b - c" is worked out left to right as evaluate() does. Each step either adds
+  // text after what is written so far (" + b") or encloses it (date(julianday(...) + b)); the
+  // openings of enclosing steps are kept apart and written once in front, so the chain's text
+  // is built in one pass whatever its length.
   SqlTerm arithmetic(const Node &node) {
-    const SqlTerm a = translate(*node.children[0]);
-    const SqlTerm b = translate(*node.children[1]);
-    const ArithOp op = node.arithOp;
-    const QString symbol = op == ArithOp::Add ? QStringLiteral("+") : op == ArithOp::Subtract ? QStringLiteral("-")
-                           : op == ArithOp::Multiply ? QStringLiteral("*") : QStringLiteral("/");
-    auto isTextOrNull = [](const SqlTerm &t) { return t.kind == ExprKind::Text || t.kind == ExprKind::Null; };
+    SqlTerm first = translate(*node.children[0]);
+    std::vector<SqlTerm> openings;  // innermost first
+    Builder rest;                   // everything after the first operand
+    ExprKind kind = first.kind;
+    bool trimmed = first.trimmed;
+    bool concatenating = false;
+    auto open = [&openings](SqlTerm opening) { openings.push_back(std::move(opening)); };
+    for (size_t i = 1; i < node.children.size(); ++i) {
+      const SqlTerm b = translate(*node.children[i]);
+      const ArithOp op = node.arithOps[i - 1];
+      const QString symbol = op == ArithOp::Add ? QStringLiteral("+") : op == ArithOp::Subtract ? QStringLiteral("-")
+                             : op == ArithOp::Multiply ? QStringLiteral("*") : QStringLiteral("/");
+      auto isTextOrNull = [](ExprKind k) { return k == ExprKind::Text || k == ExprKind::Null; };
+      if (op == ArithOp::Add && (kind == ExprKind::Text || b.kind == ExprKind::Text) && isTextOrNull(kind) && isTextOrNull(b.kind)) {
+        if (!concatenating) {
+          open(Builder().text(QStringLiteral("ifnull(")).done());
+          rest.text(QStringLiteral(",'')"));
+          concatenating = true;
+        }
+        rest.text(QStringLiteral(" || ifnull(")).term(b).text(QStringLiteral(",'')"));
+        kind = ExprKind::Text;
+        trimmed = trimmed && b.trimmed;  // a blank-ended left part shows when the right one is empty
+        continue;
+      }
+      concatenating = false;
+      if (kind == ExprKind::Null || b.kind == ExprKind::Null) {
+        // An empty value of no known kind empties the result so far.
+        first = constant(QVariant(), node.position);
+        openings.clear();
+        rest = Builder();
+        kind = ExprKind::Null;
+        continue;
+      }
+      if (kind == ExprKind::Number && b.kind == ExprKind::Number) {
+        if (op == ArithOp::Divide)  // SQLite divides whole numbers without a remainder; we do not
+          rest.text(QStringLiteral(" / CAST(")).term(b).text(QStringLiteral(" AS REAL)"));
+        else
+          rest.text(QStringLiteral(" %1 ").arg(symbol)).term(b);
+      } else if (kind == ExprKind::Date && b.kind == ExprKind::Number && (op == ArithOp::Add || op == ArithOp::Subtract)) {
+        open(Builder().text(QStringLiteral("date(julianday(")).done());
+        rest.text(QStringLiteral(") %1 ").arg(symbol)).term(b).text(QStringLiteral(")"));
+        kind = ExprKind::Date;
+      } else if (kind == ExprKind::Number && b.kind == ExprKind::Date && op == ArithOp::Add) {
+        open(Builder().text(QStringLiteral("date(julianday(")).term(b).text(QStringLiteral(") + (")).done());
+        rest.text(QStringLiteral("))"));
+        kind = ExprKind::Date;
+      } else if (kind == ExprKind::Date && b.kind == ExprKind::Date && op == ArithOp::Subtract) {
+        open(Builder().text(QStringLiteral("CAST(julianday(")).done());
+        rest.text(QStringLiteral(") - julianday(")).term(b).text(QStringLiteral(") AS INTEGER)"));
+        kind = ExprKind::Number;
+      } else {
+        throw ExprError(QStringLiteral("These values cannot be used with '%1'").arg(symbol), node.operatorPositions[i - 1]);
+      }
+    }
+    if (kind == ExprKind::Null) return constant(QVariant(), node.position);
     Builder out;
-    if (op == ArithOp::Add && (a.kind == ExprKind::Text || b.kind == ExprKind::Text) && isTextOrNull(a) && isTextOrNull(b)) {
-      SqlTerm t = out.text(QStringLiteral("(ifnull(")).term(a).text(QStringLiteral(",'') || ifnull(")).term(b).text(QStringLiteral(",''))")).done(ExprKind::Text);
-      t.trimmed = a.trimmed && b.trimmed;  // a blank-ended left part shows when the right one is empty
-      return t;
-    }
-    if (a.kind == ExprKind::Null || b.kind == ExprKind::Null) return constant(QVariant(), node.position);
-    if (a.kind == ExprKind::Number && b.kind == ExprKind::Number) {
-      if (op == ArithOp::Divide)  // SQLite divides whole numbers without a remainder; we do not
-        return out.text(QStringLiteral("(CAST(")).term(a).text(QStringLiteral(" AS REAL) / ")).term(b).text(QStringLiteral(")")).done(ExprKind::Number);
-      return out.text(QStringLiteral("(")).term(a).text(QStringLiteral(" %1 ").arg(symbol)).term(b).text(QStringLiteral(")")).done(ExprKind::Number);
-    }
-    if (a.kind == ExprKind::Date && b.kind == ExprKind::Number && (op == ArithOp::Add || op == ArithOp::Subtract))
-      return out.text(QStringLiteral("date(julianday(")).term(a).text(QStringLiteral(") %1 ").arg(symbol)).term(b).text(QStringLiteral(")")).done(ExprKind::Date);
-    if (a.kind == ExprKind::Number && b.kind == ExprKind::Date && op == ArithOp::Add)
-      return out.text(QStringLiteral("date(julianday(")).term(b).text(QStringLiteral(") + ")).term(a).text(QStringLiteral(")")).done(ExprKind::Date);
-    if (a.kind == ExprKind::Date && b.kind == ExprKind::Date && op == ArithOp::Subtract)
-      return out.text(QStringLiteral("CAST(julianday(")).term(a).text(QStringLiteral(") - julianday(")).term(b).text(QStringLiteral(") AS INTEGER)")).done(ExprKind::Number);
-    throw ExprError(QStringLiteral("These values cannot be used with '%1'").arg(symbol), node.position);
+    qsizetype length = first.sql.size() + rest.sql.size() + 2;
+    for (const SqlTerm &opening : openings) length += opening.sql.size();
+    out.sql.reserve(length);
+    out.text(QStringLiteral("("));
+    for (auto it = openings.rbegin(); it != openings.rend(); ++it) out.term(*it);
+    out.term(first).text(rest.sql);
+    out.params += rest.params;
+    out.text(QStringLiteral(")"));
+    SqlTerm t = out.done(kind);
+    t.trimmed = kind != ExprKind::Text || trimmed;
+    return t;
   }
 
   SqlTerm call(const Node &node) {

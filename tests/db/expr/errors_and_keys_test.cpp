@@ -1,5 +1,6 @@
 #include "db/expr/expression.h"
 #include "fixtures.h"
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace quenda::db::expr;
@@ -113,13 +114,12 @@ QString repeated(const QString &piece, int count) { return piece.repeated(count)
 } // namespace
 
 // Texts nested beyond SQLite's own limit are refused before anything walks them; what stays
-// below it parses, translates and evaluates.
+// below it parses, translates and evaluates. A long flat chain of one operator is not nesting.
 TEST(ExpressionErrors, DeepNestingIsRefusedClearly) {
   const QString tooDeep[] = {
       repeated("(", 4000) + "SEQNO=1" + repeated(")", 4000),
       "NAME=" + repeated("UPPER(", 4000) + "NAME" + repeated(")", 4000),
-      "SEQNO=" + repeated("SEQNO+", 10000) + "1",
-      repeated("REMOVED AND ", 50000) + "REMOVED",
+      "SEQNO=" + repeated("(SEQNO+", 1001) + "1" + repeated(")", 1001),
       repeated("NOT ", 5000) + "REMOVED",
       "SEQNO=" + repeated("-", 5000) + "SEQNO",
   };
@@ -135,8 +135,10 @@ TEST(ExpressionErrors, DeepNestingIsRefusedClearly) {
   }
   const QString deepButFine[] = {
       repeated("(", 900) + "SEQNO=1" + repeated(")", 900),
-      "SEQNO=" + repeated("SEQNO+", 900) + "1",
-      repeated("REMOVED AND ", 900) + "REMOVED",
+      "SEQNO=" + repeated("SEQNO+", 10000) + "1",
+      "SEQNO=" + repeated("SEQNO-SEQNO+", 5000) + "1",
+      repeated("REMOVED AND ", 50000) + "REMOVED",
+      repeated("REMOVED OR ", 50000) + "(" + repeated("SEQNO*", 900) + "SEQNO > 2)",
   };
   for (const QString &text : deepButFine) {
     SCOPED_TRACE(text.left(40).toStdString());
@@ -146,5 +148,34 @@ TEST(ExpressionErrors, DeepNestingIsRefusedClearly) {
       return name.compare("REMOVED", Qt::CaseInsensitive) == 0 ? QVariant(true) : QVariant(qlonglong(0));
     });
     EXPECT_EQ(result.typeId(), QMetaType::Bool);
+  }
+}
+
+// Translation writes each term once: the SQL of a chain grows with its terms, its placeholders
+// match its values, and the errors name the operator they stand at.
+TEST(ExpressionErrors, LongChainsTranslateTermByTerm) {
+  const SqlFragment sum = filterToSql("SEQNO=" + repeated("SEQNO+", 10000) + "1", testColumn);
+  EXPECT_EQ(sum.sql.count(QLatin1String("\"SEQNO\"")), 10001);
+  EXPECT_LT(sum.sql.size(), 10001 * 12);
+  EXPECT_EQ(sum.sql.count(QLatin1Char('?')), sum.params.size());
+  const SqlFragment all = filterToSql(repeated("SEQNO=1 AND ", 50000) + "SEQNO=1", testColumn);
+  EXPECT_EQ(all.params.size(), 50001);
+  EXPECT_EQ(all.sql.count(QLatin1Char('?')), 50001);
+  EXPECT_LT(all.sql.size(), 50001 * 24);
+
+  const auto typedRow = [](const QString &name) -> QVariant {
+    if (name == QLatin1String("NAME")) return QStringLiteral("a");
+    if (name == QLatin1String("TEST_DATE")) return QDate(2005, 3, 15);
+    if (name == QLatin1String("REMOVED") || name == QLatin1String("LOGGED")) return true;
+    return qlonglong(1);
+  };
+  const ErrorCase cases[] = {
+      {"SEQNO=1 AND REMOVED AND NAME AND LOGGED", 20, "AND needs logical operands"},
+      {"SEQNO + 1 - NAME + 2 = 3", 10, "These values cannot be used with '-'"},
+      {"TEST_DATE + 1 - TEST_DATE * 2 = 3", 26, "These values cannot be used with '*'"},
+  };
+  for (const auto &c : cases) {
+    expectError([&] { filterToSql(QString::fromUtf8(c.text), testColumn); }, c);
+    expectError([&] { evaluate(parse(QString::fromUtf8(c.text)), typedRow); }, c);
   }
 }

@@ -208,6 +208,20 @@ TEST_F(SqliteFilterTest, DatabaseAndEvaluationAgreeOnEveryProgramFilter) {
   }
 }
 
+// The database takes chains longer than its own expression depth (1000), and agrees on them.
+TEST_F(SqliteFilterTest, LongChainsRunInTheDatabase) {
+  const QString filters[] = {
+      QStringLiteral("SEQNO > 2 AND ").repeated(1500) + QStringLiteral("NAME <> 'Beta'"),
+      QStringLiteral("SEQNO = 99 OR ").repeated(1500) + QStringLiteral("REMOVED"),
+      QStringLiteral("NAME + ").repeated(500) + QStringLiteral("'x' = 'x'"),
+  };
+  for (const QString &filter : filters) {
+    SCOPED_TRACE(filter.right(30).toStdString());
+    EXPECT_FALSE(selectedBySql(filter).empty());
+    EXPECT_EQ(selectedBySql(filter), selectedInMemory(filter));
+  }
+}
+
 TEST_F(SqliteFilterTest, PlainComparisonsAndPrefixesCanUseAnIndex) {
   exec(QStringLiteral("CREATE INDEX BYNAME ON T(\"NAME\")"));
   exec(QStringLiteral("CREATE INDEX BYSYSTEM ON T(upper(\"SYSTEM\"))"));
