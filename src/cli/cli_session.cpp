@@ -106,6 +106,11 @@ void CliSession::open(bool withPlant) {
   if (withPlant) openPlant();
 }
 
+void CliSession::openUnchecked() {
+  openDataFolder(false);
+  login();
+}
+
 void CliSession::requireRight(int right) {
   if (!dm_->HasRight(right)) throw CliFailure(kRefused, QString());
 }

@@ -30,6 +30,8 @@ public:
   // Data folder (created when asked), login, the checked operations database and, when
   // withPlant, the plant/unit of --plant and --unit.
   void open(bool withPlant);
+  // The data folder and the login alone: its structures are left as they are (for checking).
+  void openUnchecked();
   // Prepares the data folder as a first start does: the folder (created without asking), its
   // core data, checked structures and revision. No login: a new folder has no users yet.
   void initialise();
