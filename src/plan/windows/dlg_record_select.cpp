@@ -113,6 +113,10 @@ void TdlgRecordSelect::prepareRows() {
   if (db::Field *value = query_.findField(kValueColumn)) value->setDisplayFormat(kValueFormat);
   // Bound only now, so the grid's columns follow the hidden key and the value format.
   ui_->grdRecordSelect->setDataSource(&source_);
+  // A column is never narrower than its title.
+  widgets::DbGrid *grid = ui_->grdRecordSelect;
+  for (int i = 0; i < grid->model()->columnCount(); ++i)
+    grid->setColumnWidth(i, std::max(grid->columnWidth(i), grid->horizontalHeader()->sectionSizeHint(i)));
   fitWidth();
 
   if (autoSelectLastN_ && ShowTestSelect()) selectLast(selectCount_);

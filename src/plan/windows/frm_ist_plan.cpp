@@ -182,18 +182,21 @@ QWidget *TfrmISTPlan::buildInfoPage() {
   location->setMaximumHeight(50);
   addRow(grid, "Location", location);
   componentFields_ << location;
-  columns->addWidget(where);
+  columns->addWidget(where, 2);
 
   pnlType_ = named<QWidget>(page, "pnlType");
   auto *type = new QVBoxLayout(pnlType_);
   type->setContentsMargins(0, 0, 0, 0);
   pnlPumpInfo_ = buildPumpPanel(pnlType_);
   pnlValveInfo_ = buildValvePanel(pnlType_);
+  // Entries stay wide enough to read a few words, whatever the labels beside them take.
+  for (QWidget *panel : {pnlPumpInfo_, pnlValveInfo_})
+    for (auto *edit : panel->findChildren<widgets::DbEdit *>()) edit->setMinimumWidth(std::max(edit->minimumWidth(), 80));
   type->addWidget(pnlPumpInfo_);
   type->addWidget(pnlValveInfo_);
   type->addStretch(1);
   pnlValveInfo_->hide();
-  columns->addWidget(pnlType_, 1);
+  columns->addWidget(pnlType_, 3);
 
   auto *memos = new QVBoxLayout;
   auto *comments = bound<widgets::DbMemo>(page, "edtCOMMENTS", src, "Comments");
@@ -203,7 +206,7 @@ QWidget *TfrmISTPlan::buildInfoPage() {
   memos->addWidget(caption(page, "Safety Function", safety));
   memos->addWidget(safety);
   componentFields_ << comments << safety;
-  columns->addLayout(memos, 1);
+  columns->addLayout(memos, 2);
   return page;
 }
 
@@ -260,6 +263,8 @@ QWidget *TfrmISTPlan::buildPumpPanel(QWidget *parent) {
     componentFields_ << box << reliefEdit;
   }
   grid->addWidget(required, std::max(row, 7), 0, 1, 4);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
   return panel;
 }
 
@@ -305,6 +310,8 @@ QWidget *TfrmISTPlan::buildValvePanel(QWidget *parent) {
     grid->addWidget(combo, row++, 1);
     componentFields_ << combo;
   }
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(3, 1);
   return panel;
 }
 
@@ -325,20 +332,26 @@ QWidget *TfrmISTPlan::buildTrendPage() {
   grdISTExam_->setCellColorCallback([](const widgets::GridRowValues &row, const QString &, widgets::CellColors &c) {
     statusColours(row, row.value("Archived").toBool(), c);
   });
-  grdISTExam_->setMinimumWidth(190);
-  examColumn->addWidget(grdISTExam_, 1);
+  grdISTExam_->setMinimumWidth(170);
+  // The order buttons stand beside the list, the navigator below it.
+  auto *listRow = new QHBoxLayout;
+  listRow->addWidget(grdISTExam_, 1);
+  auto *orderButtons = new QVBoxLayout;
+  listRow->addLayout(orderButtons);
+  examColumn->addLayout(listRow, 1);
   auto *examButtons = new QHBoxLayout;
   btnExamUp_ = toolButton(exams, "btnExamUp", QString::fromUtf8("\u25B2"), "Move record up in list");
   btnExamDown_ = toolButton(exams, "btnExamDown", QString::fromUtf8("\u25BC"), "Move record down in list");
   navExam_ = named<widgets::DbNavigator>(exams, "navExam");
-  examButtons->addWidget(btnExamUp_);
-  examButtons->addWidget(btnExamDown_);
+  orderButtons->addWidget(btnExamUp_);
+  orderButtons->addWidget(btnExamDown_);
+  orderButtons->addStretch(1);
   examButtons->addWidget(navExam_);
   examButtons->addStretch(1);
   examColumn->addLayout(examButtons);
   top->addWidget(exams);
   top->addWidget(buildExamPanel(page), 1);
-  top->addWidget(buildLimitsPanel(page), 1);
+  top->addWidget(buildLimitsPanel(page), 2);
   rows->addLayout(top, 3);
 
   auto *bottom = new QHBoxLayout;
@@ -430,9 +443,9 @@ QWidget *TfrmISTPlan::buildLimitsPanel(QWidget *parent) {
   refType->setFieldReadOnly(true);
   auto *refValue = bound<widgets::DbEdit>(panel, "edtReference_Value", src, "Reference_Value");
   auto *refDate = bound<widgets::DbDateEdit>(panel, "edtReference_Date", src, "Reference_Date");
-  grid->addWidget(refType, 0, 0, 1, 2);
-  grid->addWidget(refValue, 0, 2, 1, 2);
-  grid->addWidget(refDate, 0, 4, 1, 2);
+  grid->addWidget(refType, 0, 0, 1, 3);
+  grid->addWidget(refValue, 0, 3, 1, 2);
+  grid->addWidget(refDate, 0, 5, 1, 3);
   numericExamFields_ << refValue << refDate;
   passFailDisabled_ << refValue << refDate;
   const std::pair<const char *, const char *> lines[] = {
@@ -440,13 +453,17 @@ QWidget *TfrmISTPlan::buildLimitsPanel(QWidget *parent) {
   int row = 1;
   for (const auto &[key, text] : lines) {
     const QString k = key;
-    grid->addWidget(new QLabel(text, panel), row, 0);
+    auto *lineLabel = new QLabel(text, panel);
+    lineLabel->setMinimumWidth(lineLabel->sizeHint().width());
+    grid->addWidget(lineLabel, row, 0);
     auto *flag = bound<widgets::DbCheckBox>(panel, "chk" + k + "_Flag", src, k + "_Flag");
     flag->setText("(R x");
     auto *multiplier = bound<widgets::DbEdit>(panel, "edt" + k + "_Multiplier", src, k + "_Multiplier");
     auto *constant = bound<widgets::DbEdit>(panel, "edt" + k + "_Constant", src, k + "_Constant");
     auto *limit = bound<widgets::DbEdit>(panel, "dbt" + k, src, k + "_Limit");
     limit->setFieldReadOnly(true);
+    for (QWidget *number : {static_cast<QWidget *>(multiplier), static_cast<QWidget *>(constant)}) number->setMinimumWidth(40);
+    limit->setMinimumWidth(58);
     auto *units = named<QLabel>(panel, "lbl" + k + "Units");
     grid->addWidget(flag, row, 1);
     grid->addWidget(multiplier, row, 2);
@@ -768,6 +785,8 @@ void TfrmISTPlan::enableTrend() {
 }
 
 void TfrmISTPlan::ISTCompDataChanged() {
+  // A component just created, or shown by a new view, has its type's panel too.
+  ISTCompAfterScroll();
   EnableFormControls();
   colourComponentFields();
 }
