@@ -22,7 +22,7 @@ const char *kCommonHelp =
 
 QList<Command> allCommands() {
   QList<Command> all;
-  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands();
+  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << DemoCommands();
   return all;
 }
 

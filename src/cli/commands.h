@@ -25,5 +25,6 @@ QList<Command> TransferCommands();
 QList<Command> SheetCommands();
 QList<Command> PlotCommands();
 QList<Command> MaintenanceCommands();
+QList<Command> DemoCommands();
 
 } // namespace quenda::cli
