@@ -488,7 +488,8 @@ ReportData ReportPreparation::Data() {
   for (auto it = globals.cbegin(); it != globals.cend(); ++it) columns << ":" + it.key() + " AS " + it.key();
   globalsQuery_->setSql("SELECT " + columns.join(", "));
   for (auto it = globals.cbegin(); it != globals.cend(); ++it) {
-    const QVariant v = it.value().typeId() == QMetaType::QDate ? QVariant(it.value().toDate().toString(Qt::ISODate)) : it.value();
+    // Dates print as the workstation writes them.
+    const QVariant v = it.value().typeId() == QMetaType::QDate ? QVariant(FormatShortDate(it.value().toDate())) : it.value();
     globalsQuery_->setParam(it.key(), v.isNull() ? QVariant(QString()) : v);
   }
   globalsQuery_->open();

@@ -27,11 +27,12 @@ bool onlyBlanksOrComments(const char *tail) {
 
 bool IsUsersTable(const QString &name) { return name.contains(QLatin1String("QUENDAPS"), Qt::CaseInsensitive); }
 
-void ReportConnection::open(const QString &folder) {
+void ReportConnection::open(const QString &folder, const QString &opsFolder) {
   connection_.disconnectDatabase();
   if (folder.isEmpty()) return;
   connection_.setPath(folder);
   connection_.connectDatabase();
+  if (!opsFolder.isEmpty() && opsFolder != folder) connection_.attach(QStringLiteral("ops"), opsFolder);
   connection_.exec(QStringLiteral("PRAGMA query_only = ON"));
   sqlite3_set_authorizer(connection_.handle(), authorize, nullptr);
 }

@@ -9,8 +9,10 @@ namespace quenda::reports {
 // read the users' tables, and each text must be one read-only statement.
 class ReportConnection {
 public:
-  // Connects to the database of a folder; a null folder leaves it disconnected.
-  void open(const QString &folder);
+  // Connects to the database of a folder; a null folder leaves it disconnected. With
+  // opsFolder, the operations database is reachable as "ops" (a plant's reports name the
+  // exam definitions as ops.EXAMDEFINITION).
+  void open(const QString &folder, const QString &opsFolder = {});
   void close() { connection_.disconnectDatabase(); }
   bool isOpen() const { return connection_.isConnected(); }
   db::Connection &connection() { return connection_; }

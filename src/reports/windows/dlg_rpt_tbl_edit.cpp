@@ -140,7 +140,7 @@ TdlgRptTblEdit::TdlgRptTblEdit(TdmOps &dm, const QString &recNo, QWidget *parent
   tblRT.open();
   if (!recNo.isEmpty()) tblRT.locate("RecNo", recNo);
   ops_.open(dm_.adcOps.isConnected() ? dm_.adcOps.path() : QString());
-  plant_.open(dm_.adcPlant.isConnected() ? dm_.adcPlant.path() : QString());
+  plant_.open(dm_.adcPlant.isConnected() ? dm_.adcPlant.path() : QString(), dm_.adcOps.path());
   session_.open(dm_.adcSession.isConnected() ? dm_.adcSession.path() : QString());
 
   auto *outer = new QVBoxLayout(this);

@@ -48,7 +48,7 @@ TdlgStdReport::TdlgStdReport(TdmOps &dm, QWidget *parent) : QDialog(parent), dm_
   context_->setParent(this);
   TemplateButtonEnabled = dm_.HasRight(glRPMod, true);
   if (dm_.adcOps.isConnected()) context_->ops.open(dm_.adcOps.path());
-  if (dm_.adcPlant.isConnected()) context_->plant.open(dm_.adcPlant.path());
+  if (dm_.adcPlant.isConnected()) context_->plant.open(dm_.adcPlant.path(), dm_.adcOps.path());
   if (dm_.adcSession.isConnected()) context_->session.open(dm_.adcSession.path());
   ReportRunContext *ctx = context_;
   if (ctx->ops.isOpen()) {

@@ -1,0 +1,143 @@
+#include "db/table.h"
+#include "report_rules_fixture.h"
+#include "reports/engine/report_runner.h"
+#include "reports/rules/report_language.h"
+#include "reports/rules/report_preparation.h"
+#include "reports/rules/report_sql.h"
+#include "reports/rules/std_report_file.h"
+#include <QDir>
+#include <QProcess>
+
+namespace quenda::reports::test {
+namespace {
+
+// A small plant: two systems, a pump with two exams and a valve with one, their tests (one
+// alert, one required action), a surveillance of two steps and an open data sheet for it.
+class StdReports : public ReportRulesTest {
+protected:
+  void SetUp() override {
+    ReportRulesTest::SetUp();
+    RegisterReportLanguageFunctions();
+    auto ins = [](db::Connection &c, const QString &sql, const QVariantList &values) { c.exec(sql, values); };
+    for (const QVariantList &d : {QVariantList{"ED1", "P", "DP", "Differential pressure", "Enter dP", "psid"},
+                                  QVariantList{"ED2", "P", "FLOW", "Flow rate", "Enter flow", "gpm"},
+                                  QVariantList{"ED3", "V", "STROKE", "Stroke time", "Enter time", "sec"}})
+      ins(ops, "insert into EXAMDEFINITION (EXAMDEF_ID, RECORD_TYPE, EXAM_CODE, Exam_Name, InputPrompt, Units, "
+               "UA_Flag, UA_Multiplier, UR_Flag, UR_Multiplier, TF_Count, TF_DM) values (?, ?, ?, ?, ?, ?, 1, 1.1, 1, 1.2, 3, 'M')", d);
+    for (const QVariantList &c : {QVariantList{"C1", "P", "1P-101", "RHR", "RHR pump A", "Centrifugal"},
+                                  QVariantList{"C2", "V", "1V-202", "CVCS", "Letdown isolation", "Gate"}})
+      ins(plant, "insert into COMPONENTS (COMP_ID, RECORD_TYPE, Component_Number, System, Description, Comp_Type, "
+                 "ASME_Class, IST_Category) values (?, ?, ?, ?, ?, ?, '2', 'A')", c);
+    for (const QVariantList &e : {QVariantList{"E1", "C1", "ED1", "DP", "A", 50.0, "2026-11-01"},
+                                  QVariantList{"E2", "C1", "ED2", "FLOW", "N", 400.0, "2027-01-15"},
+                                  QVariantList{"E3", "C2", "ED3", "STROKE", "R", 10.0, "2026-12-20"}})
+      ins(plant, "insert into EXAMS (EXAM_ID, COMP_ID, EXAMDEF_ID, EXAM_CODE, Status, Reference_Value, NextTestDue, "
+                 "Reference_Date, LastTest_Date, UA_Limit, UR_Limit, LA_Limit, LR_Limit, Test_Frequency) "
+                 "values (?, ?, ?, ?, ?, ?, ?, '2025-01-10', '2026-08-01', 55, 60, 45, 40, 'Q')", e);
+    int seq = 0;
+    for (const QVariantList &h : {QVariantList{"E1", "C1", "2026-02-01", 51.0, "N"}, QVariantList{"E1", "C1", "2026-05-01", 56.5, "A"},
+                                  QVariantList{"E2", "C1", "2026-05-01", 402.0, "N"}, QVariantList{"E3", "C2", "2026-06-03", 12.5, "R"}})
+      ins(plant, "insert into HISTORY (REC_ID, EXAM_ID, COMP_ID, SeqNo, Test_Date, Measured_Value, Status, "
+                 "UA_Limit, UR_Limit, LA_Limit, LR_Limit) values (?, ?, ?, ?, ?, ?, ?, 55, 60, 45, 40)",
+          QVariantList{QString("H%1").arg(++seq)} + h.mid(0, 2) + QVariantList{seq} + h.mid(2));
+    ins(plant, "insert into SURVEILLANCE (SURV_ID, Procedure, Name, Revision_Number, Revision_Date, Description) "
+               "values ('S1', 'OP-IST-01', 'RHR pump quarterly', '3', '2025-06-01', 'Quarterly run of RHR pump A')", {});
+    ins(plant, "insert into SURVEILLANCE_STEPS (REC_ID, SURV_ID, EXAM_ID, Step_Number, SeqNo) values "
+               "('ST1', 'S1', 'E1', '7.1', 1), ('ST2', 'S1', 'E2', '7.2', 2)", {});
+    ins(plant, "insert into TestSheet (SURV_ID, Logged) values ('S1', 0), ('S1', 0)", {});
+    for (const QVariantList &d : {QVariantList{1, 1, "7.1", "E1", "ED1", "DP", "55.1", 55.1, "A", 51.0, 8},
+                                  QVariantList{1, 2, "7.2", "E2", "ED2", "FLOW", "401", 401.0, "N", 402.0, -0},
+                                  QVariantList{2, 1, "7.1", "E1", "ED1", "DP", "", QVariant(), "", 56.5, 0}})
+      ins(plant, "insert into TESTSHEET_DATA (SheetNo, SeqNo, Step_Number, EXAM_ID, EXAMDEF_ID, EXAM_CODE, Test_MV, "
+                 "Test_Value, New_Status, LastTest_Value, Percentage_Change, SURV_ID, COMP_ID, UA_Limit, UR_Limit, "
+                 "LA_Limit, LR_Limit, LastTest_Date, AlertDays, ReqActionDays, Test_Date) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S1', 'C1', 55, 60, 45, 40, '2026-05-01', 30, 7, '2026-12-01')", d);
+    reportOps.open(opsPath);
+    reportPlant.open(plantPath, opsPath);
+  }
+
+  ReportEnvironment environment() {
+    return {[this](ReportDb db) -> db::Connection & {
+              return db == ReportDb::Plant ? reportPlant.connection() : reportOps.connection();
+            },
+            nullptr, {}};
+  }
+
+  // Runs a shipped report (with its definition's filter settings, and the key preset) to
+  // PDF; returns its text.
+  QString runToPdf(const QString &file, const QString &key = {}, const std::function<void(ReportPreparation &)> &adjust = {}) {
+    const StdReportFile report = ReadStdReportFile(source("install/reports/" + file));
+    ReportPreparation prep(environment());
+    prep.globals["Title"] = report.columns.value("Title");
+    prep.globals["PlantUnitName"] = "Tarn -- Unit 1";
+    if (!key.isEmpty()) prep.MF1.SetSearchString(key);
+    prep.DF1.today = [] { return QDate(2026, 12, 13); };
+    const ReportDefinition definition(report.columns);
+    prep.SetupQueries(definition);
+    prep.SetupFilterPanels(definition);
+    if (adjust) adjust(prep);
+    prep.PrepareData();
+    const ReportData data = prep.Data();
+    const QString pdf = dir.path() + QFileInfo(file).baseName() + ".pdf";
+    const RunResult result = runReport(report.layout, data, ExportFormat::Pdf, pdf);
+    if (result.noRecords) return "(no records)";
+    // Set to keep the PDFs for a look (pdftoppm) after the run.
+    const QString keep = qEnvironmentVariable("QUENDA_REPORT_PDF_DIR");
+    if (!keep.isEmpty()) {
+      QFile::remove(keep + "/" + QFileInfo(pdf).fileName());
+      QFile::copy(pdf, keep + "/" + QFileInfo(pdf).fileName());
+    }
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+
+  ReportConnection reportOps, reportPlant;
+};
+
+TEST_F(StdReports, EveryShippedReportReadsAndStores) {
+  const QStringList files = QDir(source("install/reports")).entryList({"*.xml"}, QDir::Files);
+  ASSERT_GE(files.size(), 9);
+  QList<StdReportFile> reports;
+  for (const QString &f : files) reports << ReadStdReportFile(source("install/reports/" + f));
+  EXPECT_EQ(StoreStdReports(ops, reports), files.size());
+  EXPECT_EQ(StoreStdReports(ops, reports), files.size());  // again: replaced, not doubled
+  db::Table t(ops, "STDREPORTS.ADT");
+  t.open();
+  EXPECT_EQ(t.recordCount(), files.size());
+  QStringList groups;
+  for (t.first(); !t.eof(); t.next()) groups << t.fieldByName("ReportGroup").asString();
+  for (const QString &g : {rgPlan, rgExamDef, rgSurveillance, rgTestSheet}) EXPECT_TRUE(groups.contains(g)) << g.toStdString();
+}
+
+struct Expectation {
+  const char *file;
+  const char *key;
+  QStringList present;
+  QStringList absent;
+};
+
+TEST_F(StdReports, EachRunsHeadlessToPdf) {
+  const Expectation cases[] = {
+      {"plan_component_list.xml", "", {"IST Component List", "System: CVCS", "System: RHR", "1P-101", "Letdown isolation", "Page 1 of 1"}, {}},
+      {"plan_exam_status.xml", "", {"IST Exam Status", "1P-101", "RHR pump A", "FLOW", "STROKE", "55.00", "11/01/2026"}, {}},
+      {"plan_tests_due.xml", "", {"Due is within the next 3 month(s) or earlier.", "11/01/2026", "12/20/2026", "01/15/2027", "Exams due:"}, {}},
+      {"plan_test_history.xml", "", {"IST Test History", "Reference:", "51.000", "56.500", "402.000", "12.500", "High req."}, {}},
+      {"plan_exceptions.xml", "", {"IST Exceptions", "56.500", "12.500", "1V-202", "Exceptions:"}, {"51.000", "402.000"}},
+      {"examdef_list.xml", "", {"Exam Definitions", "Pump exams", "Valve exams", "Enter dP", "psid", "3M"}, {}},
+      {"surveillance_procedures.xml", "", {"OP-IST-01", "RHR pump quarterly", "7.1", "7.2", "Differential pressure", "gpm"}, {}},
+      {"testsheet_blank.xml", "1", {"IST Test Data Sheet", "Sheet no.", "Enter dP", "psid", "60.00", "Performed by:", "Reviewed by:", "402"}, {"56.5"}},
+      {"testsheet_blank.xml", "2", {"56.5"}, {"402"}},
+      {"testsheet_results.xml", "1", {"IST Data Sheet Results", "55.1", "401", "Change %", "gpm"}, {"56.5"}},
+  };
+  for (const Expectation &c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString text = runToPdf(c.file, c.key);
+    for (const QString &s : c.present) EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+    for (const QString &s : c.absent) EXPECT_FALSE(text.contains(s)) << s.toStdString();
+  }
+}
+
+} // namespace
+} // namespace quenda::reports::test
