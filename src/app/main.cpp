@@ -27,14 +27,13 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.selectPlant = [&dm](QWidget *parent) { return quenda::ExecuteSelectPlant(dm, parent); };
   commands.options = [&dm](QWidget *parent) { quenda::ExecuteOptions(dm, parent); };
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
-  commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
+  commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
   commands.defineExams = [&dm](QWidget *parent) { quenda::TfrmExamDefinitions::Execute(dm, parent); };
   commands.defineSurveillances = [&dm](QWidget *parent) { quenda::TfrmSurveillance::Open(dm, parent); };
   commands.plotComponentExams = [&dm](QWidget *parent) { quenda::PlotSelectedComponentExams(dm, parent); };
   commands.plotSurveillances = [&dm](QWidget *parent) { quenda::PlotSelectedSurveillances(dm, parent); };
-  commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
   return commands;
 }
 

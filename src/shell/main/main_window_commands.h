@@ -15,10 +15,10 @@ struct MainWindowCommands {
   std::function<void(QWidget *parent)> options;
   // The user accounts window (it checks the administration password itself).
   std::function<void(QWidget *parent)> userAccounts;
-  // The database manager (modal; the caller closes the databases and reconnects).
-  std::function<void(QWidget *parent)> dbMaint;
   // The data-sheet window (not modal: created on first use, brought forward afterwards).
   std::function<void(QWidget *parent)> enterTests;
+  // The database manager (modal; the caller closes the databases and reconnects).
+  std::function<void(QWidget *parent)> dbMaint;
   // The component editor (not modal: created on first use, brought forward afterwards).
   std::function<void(QWidget *parent)> editComponents;
   // The exam code definitions (modal: created, shown and destroyed).
@@ -28,8 +28,6 @@ struct MainWindowCommands {
   // The trend plots of chosen exams and of chosen surveillances (each checks the right).
   std::function<void(QWidget *parent)> plotComponentExams;
   std::function<void(QWidget *parent)> plotSurveillances;
-  // The database manager (modal; the caller closes the databases and reconnects).
-  std::function<void(QWidget *parent)> dbMaint;
 };
 
 } // namespace quenda
