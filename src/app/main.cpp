@@ -6,6 +6,7 @@
 #include "datasheets/windows/frm_test_sheet.h"
 #include "plan/windows/plan_commands.h"
 #include "plan/windows/trend_commands.h"
+#include "reports/rules/report_language.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
 #include "shell/main/guarded_application.h"
@@ -80,6 +81,7 @@ int main(int argc, char **argv) {
   banner->setProgress(50);
   auto dm = std::make_unique<quenda::TdmOps>(folders);
   quenda::setDmOps(dm.get());
+  quenda::reports::RegisterReportLanguageFunctions();
 
   banner->setProgress(90);
   auto mainWindow = std::make_unique<quenda::TfrmMain>(*dm, adminCommands(*dm));

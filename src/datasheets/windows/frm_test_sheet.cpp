@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include "reports/windows/report_commands.h"
 
 namespace quenda {
 
@@ -127,6 +129,9 @@ void TfrmTestSheet::buildLayout() {
   menu->addSeparator();
   miLogSheets_ = menu->addAction("Log Sheet(s)...", this, [this] { RunGuarded([this] { LogSheet(); }); });
   miLogSheets_->setObjectName("miLogSheets");
+  QMenu *reportsMenu = menuBar()->addMenu("Reports");
+  reportsMenu->setObjectName("mnuReports");
+  reports::InstallReportMenu(dm_, *reportsMenu, "rgTestSheet", this);
 
   auto *central = new QWidget;
   auto *layout = new QVBoxLayout(central);
@@ -140,6 +145,11 @@ void TfrmTestSheet::buildLayout() {
   button(btnHelp_, "btnHelp", "Help");
   button(btnAppendTestSheet_, "btnAppendTestSheet", "New...");
   button(btnLogSheets_, "btnLogSheets", "Log Data Sheet...");
+  QPushButton *btnPrint = nullptr;
+  button(btnPrint, "btnPrintTestSheet", "Print Data Sheet");
+  btnPrint->setMenu(new QMenu(btnPrint));
+  reports::InstallDataSheetPrintMenu(dm_, *btnPrint->menu(), this,
+                                     [this] { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); });
   btnAppendTestSheet_->setToolTip("Create a new Data Sheet");
   navTestSheet_ = new widgets::DbNavigator;
   navTestSheet_->setObjectName("navTestSheet");

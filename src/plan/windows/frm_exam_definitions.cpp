@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include "reports/windows/report_commands.h"
 
 namespace quenda {
 
@@ -71,8 +72,7 @@ TfrmExamDefinitions::TfrmExamDefinitions(TdmOps &dm, QWidget *parent) : QDialog(
   miDelete_->setObjectName("miDelete");
   mnuReports_ = menus->addMenu("Reports");
   mnuReports_->setObjectName("mnuReports");
-  // The report menu is built from the report definitions, which come with the reports.
-  mnuReports_->setEnabled(false);
+  reports::InstallReportMenu(dm_, *mnuReports_, "rgExamDef", this);
   connect(miNew_, &QAction::triggered, this, [this] { RunGuarded([this] { newDefinition(); }); });
   connect(miDelete_, &QAction::triggered, this, [this] { RunGuarded([this] { deleteDefinition(); }); });
 

@@ -34,6 +34,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+#include "reports/windows/report_commands.h"
 
 namespace quenda {
 
@@ -579,8 +580,7 @@ void TfrmISTPlan::buildMenus() {
   run(miNew_, [this] { newComponent(); });
   run(miFind_, [this] { findComponent(); });
   run(miDelete_, [this] { deleteComponent(); });
-  // The report menu is built from the report definitions, which come with the reports.
-  mnuReports_->setEnabled(false);
+  reports::InstallReportMenu(dm_, *mnuReports_, "rgPlan", this);
 
   connect(btnExamUp_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(-1); }); });
   connect(btnExamDown_, &QToolButton::clicked, this, [this] { RunGuarded([this] { moveExam(1); }); });

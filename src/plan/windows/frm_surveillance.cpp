@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QToolButton>
+#include "reports/windows/report_commands.h"
 
 namespace quenda {
 
@@ -86,8 +87,7 @@ TfrmSurveillance::TfrmSurveillance(TdmOps &dm, QWidget *parent) : QMainWindow(pa
   miDelete_->setObjectName("miDelete");
   mnuReports_ = menuBar()->addMenu("Reports");
   mnuReports_->setObjectName("mnuReports");
-  // The report menu is built from the report definitions, which come with the reports.
-  mnuReports_->setEnabled(false);
+  reports::InstallReportMenu(dm_, *mnuReports_, "rgSurveillance", this);
 
   auto *central = new QWidget(this);
   auto *layout = new QVBoxLayout(central);

@@ -5,6 +5,7 @@
 #include "reports/rules/report_preparation.h"
 #include "reports/rules/report_sql.h"
 #include "reports/rules/template_store.h"
+#include "reports/windows/dlg_rpt_templates.h"
 #include "reports/engine/windows/report_designer_window.h"
 #include "reports/engine/windows/report_preview_window.h"
 #include <QDialog>
@@ -33,7 +34,6 @@ class FilterPanelWidget;
 class MappedKeyPanel;
 class NumericFilterPanel;
 class PlanStatusPanel;
-class TdlgRptTemplates;
 
 // What one report run needs to live as long as its preview: the report's own connections,
 // its prepared queries, the template and the pipelines. It moves to the preview when the

@@ -8,6 +8,8 @@
 #include "reports/windows/dlg_rpt_templates.h"
 #include "reports/windows/dlg_std_report.h"
 #include "reports/windows/dlg_test_sql.h"
+#include "reports/windows/report_commands.h"
+#include <QMenu>
 #include "shell/shell_fixture.h"
 #include <QFile>
 #include <QProcess>
@@ -227,6 +229,21 @@ TEST_F(StdReportDialog, TestSqlRunsOnlyReadingStatements) {
     EXPECT_EQ(window.resultRows(), 0);
   }
   EXPECT_EQ(dm.adcOps.prepare("select count(*) from EXAMDEFINITION").step(), true);
+}
+
+TEST_F(StdReportDialog, ReportsMenusFollowTheDefinitionsAndTheRunRight) {
+  TdmOps &dm = start({});
+  QMenu menu;
+  InstallReportMenu(dm, menu, kGroup, nullptr);
+  ASSERT_EQ(menu.actions().size(), 2);
+  EXPECT_TRUE(menu.isEnabled());
+  menu.actions().first()->trigger();  // no right to run reports
+  EXPECT_TRUE(prompter.texts().last().startsWith("[2002]"));
+
+  addDefinition(dm, 3, "Third", QByteArray());
+  RebuildAllReportMenus(dm);
+  EXPECT_EQ(menu.actions().size(), 3);
+  EXPECT_EQ(menu.actions().last()->text(), "Third...");
 }
 
 } // namespace
