@@ -4,6 +4,7 @@
 #include "db/error_codes.h"
 #include "db/record_locks.h"
 #include "db/sqlite_error.h"
+#include "db/statement_cache.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,6 +122,7 @@ void Connection::connectDatabase() {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busyTimeoutMs_);
   db_ = db;
+  statements_ = std::make_shared<StatementCache>();
   try {
     // Check the file really is a database before anything else touches it.
     execScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"), {},
@@ -133,6 +135,7 @@ void Connection::connectDatabase() {
     deletedRows_.reset();
     catalog_.reset();
     locks_.reset();
+    statements_.reset();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     throw DbError(ErrorCode::ConnectFailed, error.message());
@@ -151,6 +154,7 @@ void Connection::disconnectDatabase() {
   catalog_.reset();
   locks_.reset();
   dataVersionQuery_ = Statement();
+  statements_.reset();
   // close_v2 defers the close until statements still alive elsewhere are finalized.
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -244,7 +248,7 @@ DataVersion Connection::dataVersion() {
 
 Statement Connection::prepare(const QString &sql, const QString &context) const {
   requireConnected();
-  return Statement(db_, sql, context);
+  return Statement(db_, sql, context, statements_);
 }
 
 int Connection::exec(const QString &sql, const QVariantList &params, const QString &context) {

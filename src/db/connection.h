@@ -13,6 +13,7 @@ namespace quenda::db {
 class Catalog;
 class RecordLocks;
 class DeletedRows;
+class StatementCache;
 
 // What the rows a dataset read depend on: it moves with another connection's commit, with a
 // change made through this connection, and with a rollback.
@@ -101,7 +102,8 @@ public:
   void setWalkCheckInterval(int milliseconds) { walkCheckMs_ = milliseconds; }
   int walkCheckInterval() const { return walkCheckMs_; }
 
-  // One SQL statement. context names the operation in error texts.
+  // One SQL statement. context names the operation in error texts. Statements are reused by
+  // text: preparing the same SQL again finds the one prepared before, once it is done.
   Statement prepare(const QString &sql, const QString &context = {}) const;
   // Runs one statement with positional values; returns the number of rows changed.
   int exec(const QString &sql, const QVariantList &params = {}, const QString &context = {});
@@ -140,6 +142,8 @@ private:
   int depth_ = 0;
   int busyTimeoutMs_ = kBusyTimeoutMs;
   int walkCheckMs_ = kWalkCheckMs;
+  // Statements prepared through this connection go back here when done, for reuse.
+  std::shared_ptr<StatementCache> statements_;
   Statement dataVersionQuery_;
   qint64 committed_ = -1;
   quint64 rollbacks_ = 0;

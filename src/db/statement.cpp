@@ -2,6 +2,7 @@
 #include "base/decimal.h"
 #include "db/error_codes.h"
 #include "db/sqlite_error.h"
+#include "db/statement_cache.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -19,37 +20,63 @@ const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
 
 Statement::Statement(sqlite3 *db, const QString &sql, const QString &context)
     : db_(db), sql_(sql), context_(context) {
-  if (!db)
-    throw DbError(ErrorCode::NotConnected, context.isEmpty() ? QStringLiteral("Database not connected")
-                                                             : context + QStringLiteral(": database not connected"));
-  const QByteArray text = sql.toUtf8();
-  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+  prepare();
+}
+
+Statement::Statement(sqlite3 *db, const QString &sql, const QString &context,
+                     const std::shared_ptr<StatementCache> &cache)
+    : db_(db), sql_(sql), context_(context), cache_(cache) {
+  if (db && cache) stmt_ = cache->take(sql);
+  if (!stmt_) prepare();
+}
+
+void Statement::prepare() {
+  if (!db_)
+    throw DbError(ErrorCode::NotConnected, context_.isEmpty() ? QStringLiteral("Database not connected")
+                                                              : context_ + QStringLiteral(": database not connected"));
+  const QByteArray text = sql_.toUtf8();
+  const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
-    throw sqliteError(db, rc, context, sql);
+    throw sqliteError(db_, rc, context_, sql_);
   }
   if (!stmt_)
-    throw DbError(ErrorCode::SqlError, (context.isEmpty() ? QString() : context + QStringLiteral(": ")) +
+    throw DbError(ErrorCode::SqlError, (context_.isEmpty() ? QString() : context_ + QStringLiteral(": ")) +
                                            QStringLiteral("empty SQL statement"));
+}
+
+void Statement::release() noexcept {
+  if (!stmt_) return;
+  if (const std::shared_ptr<StatementCache> cache = cache_.lock()) {
+    try {
+      cache->give(sql_, stmt_);
+    } catch (...) {
+      sqlite3_finalize(stmt_);  // no memory to keep it: prepare it again next time
+    }
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
 }
 
 Statement::Statement(Statement &&other) noexcept
     : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)),
-      sql_(std::move(other.sql_)), context_(std::move(other.context_)) {}
+      sql_(std::move(other.sql_)), context_(std::move(other.context_)), cache_(std::move(other.cache_)) {}
 
 Statement &Statement::operator=(Statement &&other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    release();
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
     sql_ = std::move(other.sql_);
     context_ = std::move(other.context_);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { release(); }
 
 void Statement::fail(int rc, const QString &operation) const {
   QString context = context_;

@@ -2,11 +2,14 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace quenda::db {
+
+class StatementCache;
 
 // One prepared SQL statement (RAII over sqlite3_stmt). Failures throw DbError naming the
 // context given at preparation (e.g. "update of table COMPONENTS").
@@ -21,6 +24,10 @@ class Statement {
 public:
   Statement() = default;
   Statement(sqlite3 *db, const QString &sql, const QString &context = {});
+  // Takes an idle statement of the same text from cache when there is one, and gives the
+  // statement back to it when done (while the cache lives).
+  Statement(sqlite3 *db, const QString &sql, const QString &context,
+            const std::shared_ptr<StatementCache> &cache);
   Statement(Statement &&other) noexcept;
   Statement &operator=(Statement &&other) noexcept;
   Statement(const Statement &) = delete;
@@ -63,11 +70,14 @@ public:
 
 private:
   [[noreturn]] void fail(int rc, const QString &operation) const;
+  void prepare();
+  void release() noexcept;
 
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *stmt_ = nullptr;
   QString sql_;
   QString context_;
+  std::weak_ptr<StatementCache> cache_;
 };
 
 } // namespace quenda::db
