@@ -2,6 +2,7 @@
 #include "db/field.h"
 #include "db/table.h"
 #include "plan/finally.h"
+#include "plan/windows/form_parts.h"
 #include "shell/data_module.h"
 #include "widgets/db_grid.h"
 #include "widgets/incremental_search_edit.h"
@@ -12,19 +13,13 @@
 
 namespace quenda {
 
+using plan::gridColumn;
+
 namespace {
 
 QPointer<TdlgComponentSearch> &shownDialog() {
   static QPointer<TdlgComponentSearch> dialog;
   return dialog;
-}
-
-widgets::GridColumn column(const QString &field, const QString &title, int width) {
-  widgets::GridColumn c;
-  c.fieldName = field;
-  c.title = title;
-  c.width = width;
-  return c;
 }
 
 } // namespace
@@ -43,12 +38,13 @@ TdlgComponentSearch::TdlgComponentSearch(TdmOps &dm, const QString &caption, QWi
   grdSearch_ = new widgets::DbGrid(this);
   grdSearch_->setObjectName("grdSearch");
   grdSearch_->setDataSource(&source_);
-  grdSearch_->setColumns({column("Component_Number", "Component_Number", 110), column("Short_TPNS", "Short TPNS", 80),
-                          column("Description", "Description", 200), column("System", "System", 70),
-                          column("IST_Category", "Cat", 40), column("ASME_Class", "Class", 45),
-                          column("ISO_Number", "ISO Number", 100), column("PID_Number", "PID Number", 100),
-                          column("Manufacturer_Dwg_No", "Manufacturer Drawing", 130),
-                          column("Penetration_Number", "Pen #", 60)});
+  grdSearch_->setColumns({gridColumn("Component_Number", "Component_Number", 110),
+                          gridColumn("Short_TPNS", "Short TPNS", 80), gridColumn("Description", "Description", 200),
+                          gridColumn("System", "System", 70), gridColumn("IST_Category", "Cat", 40),
+                          gridColumn("ASME_Class", "Class", 45), gridColumn("ISO_Number", "ISO Number", 100),
+                          gridColumn("PID_Number", "PID Number", 100),
+                          gridColumn("Manufacturer_Dwg_No", "Manufacturer Drawing", 130),
+                          gridColumn("Penetration_Number", "Pen #", 60)});
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,9 +1,11 @@
 #pragma once
 #include "db/data_source.h"
+#include "widgets/grid_column.h"
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QString>
+#include <QToolButton>
 
 class QWidget;
 
@@ -34,6 +36,24 @@ inline QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy = nu
   auto *label = new QLabel(text, parent);
   if (buddy) label->setBuddy(buddy);
   return label;
+}
+
+// A tool button with its text and hint.
+inline QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
+  auto *button = named<QToolButton>(parent, name);
+  button->setText(text);
+  button->setToolTip(hint);
+  return button;
+}
+
+// A grid column showing one field.
+inline widgets::GridColumn gridColumn(const QString &field, const QString &title, int width, bool readOnly = false) {
+  widgets::GridColumn column;
+  column.fieldName = field;
+  column.title = title;
+  column.width = width;
+  column.readOnly = readOnly;
+  return column;
 }
 
 // Adds "caption  control" as the next row of a two-column grid.

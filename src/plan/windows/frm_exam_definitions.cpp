@@ -31,28 +31,15 @@ namespace quenda {
 
 using plan::bound;
 using plan::caption;
+using plan::gridColumn;
 using plan::named;
+using plan::toolButton;
 using widgets::NavButton;
 
 namespace {
 
 constexpr char kSection[] = "frmExamDefinitions";
 constexpr int kLockAttempts = 2;
-
-widgets::GridColumn gridColumn(const QString &field, const QString &title, int width) {
-  widgets::GridColumn column;
-  column.fieldName = field;
-  column.title = title;
-  column.width = width;
-  return column;
-}
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
-  auto *button = named<QToolButton>(parent, name);
-  button->setText(text);
-  button->setToolTip(hint);
-  return button;
-}
 
 } // namespace
 

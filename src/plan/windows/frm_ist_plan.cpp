@@ -41,7 +41,9 @@ namespace quenda {
 using plan::addRow;
 using plan::bound;
 using plan::caption;
+using plan::gridColumn;
 using plan::named;
+using plan::toolButton;
 using widgets::NavButton;
 
 namespace {
@@ -51,14 +53,6 @@ enum Table { Components, Exams, History };
 
 const QStringList kStatusItems = {"Normal\tN", "Alert\tA", "Action Req\tR"};
 const QStringList kPositionItems = {"Open\tO", "Closed\tC", "N/A\t-", "A\tA"};
-
-widgets::GridColumn gridColumn(const QString &field, const QString &title, int width) {
-  widgets::GridColumn column;
-  column.fieldName = field;
-  column.title = title;
-  column.width = width;
-  return column;
-}
 
 QColor archivedGrey() { return QColor(0x80, 0x80, 0x80); }
 
@@ -70,13 +64,6 @@ void statusColours(const widgets::GridRowValues &row, bool archived, widgets::Ce
   if (!background.isValid()) return;
   colors.background = background;
   colors.foreground = ContrastColor(background);
-}
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
-  auto *button = named<QToolButton>(parent, name);
-  button->setText(text);
-  button->setToolTip(hint);
-  return button;
 }
 
 } // namespace

@@ -29,7 +29,9 @@ namespace quenda {
 
 using plan::bound;
 using plan::caption;
+using plan::gridColumn;
 using plan::named;
+using plan::toolButton;
 using widgets::NavButton;
 
 namespace {
@@ -41,22 +43,6 @@ constexpr int kLockAttempts = 2;
 QPointer<TfrmSurveillance> &openWindow() {
   static QPointer<TfrmSurveillance> window;
   return window;
-}
-
-widgets::GridColumn gridColumn(const QString &field, const QString &title, int width, bool readOnly = false) {
-  widgets::GridColumn column;
-  column.fieldName = field;
-  column.title = title;
-  column.width = width;
-  column.readOnly = readOnly;
-  return column;
-}
-
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text, const QString &hint) {
-  auto *button = named<QToolButton>(parent, name);
-  button->setText(text);
-  button->setToolTip(hint);
-  return button;
 }
 
 // The exam look-up is read when the plant/unit opens; it is read again so that exams
