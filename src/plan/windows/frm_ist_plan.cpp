@@ -9,6 +9,7 @@
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
 #include "plan/windows/trend_commands.h"
+#include "plan/windows/window_placement.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
 #include "shell/try_edit.h"
@@ -24,13 +25,11 @@
 #include "widgets/db_spin_edit.h"
 #include "widgets/field_look.h"
 #include "widgets/run_guarded.h"
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -73,7 +72,7 @@ TfrmISTPlan::TfrmISTPlan(TdmOps &dm, QWidget *parent) : QMainWindow(parent), dm_
   // Closing ends the window; the next open builds it afresh (and reads its placement).
   setAttribute(Qt::WA_DeleteOnClose, true);
   setMinimumSize(kDefaultWidth, kDefaultHeight);
-  if (const QScreen *screen = QApplication::primaryScreen()) setMaximumSize(screen->size() + QSize(10, 10));
+  plan::LimitToScreen(*this);
 
   auto *central = new QWidget(this);
   auto *layout = new QVBoxLayout(central);
@@ -907,30 +906,14 @@ void TfrmISTPlan::editTest() {
 
 void TfrmISTPlan::readPlacement() {
   TIniOut &ini = dm_.WorkstationSettings();
-  int width = std::max(kDefaultWidth, ini.ReadInteger(kSection, "Width", kDefaultWidth));
-  int height = std::max(kDefaultHeight, ini.ReadInteger(kSection, "Height", kDefaultHeight));
-  int top = ini.ReadInteger(kSection, "Top", 20);
-  int left = ini.ReadInteger(kSection, "Left", 20);
   const int order = ini.ReadInteger(kSection, "Order", dm_.ComponentsOrder == coSystem ? 1 : 0);
   RunGuarded([this, order] { setOrder(order == 1 ? 1 : 0); });
-  if (const QScreen *screen = QApplication::primaryScreen()) {
-    // A window that would reach past the screen's bottom or right edge moves up or left.
-    top = std::min(top, screen->size().height() - height);
-    left = std::min(left, screen->size().width() - width);
-  }
-  resize(width, height);
-  move(std::max(0, left), std::max(0, top));
+  plan::ReadPlacement(*this, ini, {kSection, kSection}, QSize(kDefaultWidth, kDefaultHeight));
 }
 
 void TfrmISTPlan::savePlacement() {
   TIniOut &ini = dm_.WorkstationSettings();
-  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  ini.WriteInteger(kSection, "Width", normal.width());
-  ini.WriteInteger(kSection, "Height", normal.height());
-  // The position is the frame's, as move() takes it back.
-  const bool normalState = !isMaximized() && !isMinimized();
-  ini.WriteInteger(kSection, "Top", normalState ? y() : normal.top());
-  ini.WriteInteger(kSection, "Left", normalState ? x() : normal.left());
+  plan::SavePlacement(*this, ini, {kSection, kSection});
   ini.WriteInteger(kSection, "Order", cbxOrder_->currentIndex());
 }
 

@@ -1,10 +1,10 @@
 #include "plan/windows/frm_surveillance.h"
-#include "base/ini_out.h"
 #include "base/prompter.h"
 #include "base/prompts.h"
 #include "db/field.h"
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
+#include "plan/windows/window_placement.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
 #include "shell/try_edit.h"
@@ -17,11 +17,9 @@
 #include "widgets/field_look.h"
 #include "widgets/incremental_search_edit.h"
 #include "widgets/run_guarded.h"
-#include <QApplication>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
 #include <QToolButton>
 #include "reports/windows/report_commands.h"
 
@@ -36,8 +34,7 @@ using widgets::NavButton;
 
 namespace {
 
-constexpr char kSizeSection[] = "frmSurveillance";
-constexpr char kPlaceSection[] = "frmVendor";
+const plan::PlacementSections kPlacement{"frmSurveillance", "frmVendor"};
 constexpr int kLockAttempts = 2;
 
 QPointer<TfrmSurveillance> &openWindow() {
@@ -63,7 +60,7 @@ TfrmSurveillance::TfrmSurveillance(TdmOps &dm, QWidget *parent) : QMainWindow(pa
   setWindowTitle("Surveillance Definitions");
   setAttribute(Qt::WA_DeleteOnClose, true);
   setMinimumSize(kDefaultWidth, kDefaultHeight);
-  if (const QScreen *screen = QApplication::primaryScreen()) setMaximumSize(screen->size() + QSize(10, 10));
+  plan::LimitToScreen(*this);
 
   QMenu *menu = menuBar()->addMenu("Surveillance");
   menu->setObjectName("mnuSurveillance");
@@ -138,10 +135,7 @@ TfrmSurveillance *TfrmSurveillance::Open(TdmOps &dm, QWidget *parent) {
     window = new TfrmSurveillance(dm, parent);
     window->setWindowFlag(Qt::Window);
   }
-  if (window->isMinimized()) window->showNormal();
-  else window->show();
-  window->raise();
-  window->activateWindow();
+  plan::BringForward(*window);
   return window;
 }
 
@@ -389,27 +383,9 @@ void TfrmSurveillance::chooseStepExam() {
 // --- placement ---
 
 void TfrmSurveillance::readPlacement() {
-  TIniOut &ini = dm_.WorkstationSettings();
-  const int width = std::max(kDefaultWidth, ini.ReadInteger(kSizeSection, "Width", kDefaultWidth));
-  const int height = std::max(kDefaultHeight, ini.ReadInteger(kSizeSection, "Height", kDefaultHeight));
-  int left = ini.ReadInteger(kPlaceSection, "Left", 20);
-  int top = ini.ReadInteger(kPlaceSection, "Top", 20);
-  if (const QScreen *screen = QApplication::primaryScreen()) {
-    top = std::min(top, screen->size().height() - height);
-    left = std::min(left, screen->size().width() - width);
-  }
-  resize(width, height);
-  move(std::max(0, left), std::max(0, top));
+  plan::ReadPlacement(*this, dm_.WorkstationSettings(), kPlacement, QSize(kDefaultWidth, kDefaultHeight));
 }
 
-void TfrmSurveillance::savePlacement() {
-  TIniOut &ini = dm_.WorkstationSettings();
-  const bool normalState = !isMaximized() && !isMinimized();
-  const QRect normal = normalState ? geometry() : normalGeometry();
-  ini.WriteInteger(kSizeSection, "Width", normal.width());
-  ini.WriteInteger(kSizeSection, "Height", normal.height());
-  ini.WriteInteger(kPlaceSection, "Left", normalState ? x() : normal.left());
-  ini.WriteInteger(kPlaceSection, "Top", normalState ? y() : normal.top());
-}
+void TfrmSurveillance::savePlacement() { plan::SavePlacement(*this, dm_.WorkstationSettings(), kPlacement); }
 
 } // namespace quenda

@@ -1,5 +1,6 @@
 #include "plan/windows/plan_commands.h"
 #include "plan/windows/frm_ist_plan.h"
+#include "plan/windows/window_placement.h"
 #include <QPointer>
 
 namespace quenda {
@@ -9,13 +10,6 @@ QPointer<TfrmISTPlan> &editor() {
   static QPointer<TfrmISTPlan> window;
   return window;
 }
-
-void bringForward(QWidget &window) {
-  if (window.isMinimized()) window.showNormal();
-  else window.show();
-  window.raise();
-  window.activateWindow();
-}
 } // namespace
 
 void ExecuteEditComponents(TdmOps &dm, QWidget *parent) {
@@ -23,7 +17,7 @@ void ExecuteEditComponents(TdmOps &dm, QWidget *parent) {
     editor() = new TfrmISTPlan(dm, parent);
     editor()->setWindowFlag(Qt::Window);
   }
-  bringForward(*editor());
+  plan::BringForward(*editor());
 }
 
 TfrmISTPlan *ComponentEditor() { return editor(); }
