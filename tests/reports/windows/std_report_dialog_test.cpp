@@ -95,6 +95,11 @@ TEST_F(StdReportDialog, RunsTheChosenReportWithItsKeyFilterToPdf) {
   dialog.SelectReport(first);
   EXPECT_EQ(dialog.ReportNames(), (QStringList{"Definition List", "Broken"}));
   EXPECT_TRUE(dialog.panel("pnlMF1")->isVisibleTo(&dialog));
+  // Set to keep a picture of the dialog for a look after the run.
+  if (const QString keep = qEnvironmentVariable("QUENDA_REPORT_PDF_DIR"); !keep.isEmpty()) {
+    dialog.show();
+    dialog.grab().save(keep + "/report-dialog.png");
+  }
   const QString pdf = root.path() + "list.pdf";
   ASSERT_TRUE(dialog.RunReportToFile(pdf));
   const QString text = pdfText(pdf);
