@@ -5,10 +5,10 @@
 #include "plan/finally.h"
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
+#include "plan/windows/sticky_edit.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
 #include "shell/shell_ui.h"
-#include "shell/try_edit.h"
 #include "shell/windows/centre_on_screen.h"
 #include "shell/windows/user_guide.h"
 #include "widgets/db_check_box.h"
@@ -39,7 +39,6 @@ using widgets::NavButton;
 namespace {
 
 constexpr char kSection[] = "frmExamDefinitions";
-constexpr int kLockAttempts = 2;
 
 } // namespace
 
@@ -302,11 +301,7 @@ void TfrmExamDefinitions::newDefinition() {
   dm_.InsertExamDefinition();
 }
 
-void TfrmExamDefinitions::editDefinition() {
-  db::Table &definitions = dm_.tblExamDefinition;
-  if (definitions.state() != db::DatasetState::Browse || definitions.isEmpty() || !dm_.HasRight(edEDMod)) return;
-  if (TryEdit(definitions, kLockAttempts, true)) dm_.SetStickyTag(definitions, true);
-}
+void TfrmExamDefinitions::editDefinition() { plan::EditCurrentRow(dm_, dm_.tblExamDefinition, edEDMod); }
 
 void TfrmExamDefinitions::deleteDefinition() {
   if (dm_.ExamDefinitionIsEmpty() || !dm_.HasRight(edEDDel)) return;

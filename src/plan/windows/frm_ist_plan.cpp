@@ -8,11 +8,11 @@
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
+#include "plan/windows/sticky_edit.h"
 #include "plan/windows/trend_commands.h"
 #include "plan/windows/window_placement.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
-#include "shell/try_edit.h"
 #include "shell/windows/user_guide.h"
 #include "trending/windows/frm_trend_plot.h"
 #include "widgets/db_check_box.h"
@@ -844,13 +844,7 @@ void TfrmISTPlan::colourTestFields() {
 
 // --- commands ---
 
-bool TfrmISTPlan::hasRight(int right) { return dm_.HasRight(right); }
-
-void TfrmISTPlan::editComponent() {
-  db::Table &comps = dm_.tblComponents;
-  if (comps.state() != db::DatasetState::Browse || comps.isEmpty() || !hasRight(itCOMod)) return;
-  if (TryEdit(comps, 2, true)) dm_.SetStickyTag(comps, true);
-}
+void TfrmISTPlan::editComponent() { plan::EditCurrentRow(dm_, dm_.tblComponents, itCOMod); }
 
 void TfrmISTPlan::postComponent() {
   dm_.SetStickyTag(dm_.tblComponents, false);
@@ -865,7 +859,7 @@ void TfrmISTPlan::cancelComponent() {
 
 void TfrmISTPlan::removeRestoreComponent() {
   db::Table &comps = dm_.tblComponents;
-  if (comps.isEmpty() || !hasRight(itCORem)) return;
+  if (comps.isEmpty() || !dm_.HasRight(itCORem)) return;
   const bool restore = dm_.ComponentsView == cvRemoved;
   const QString number = comps.fieldByName("Component_Number").asString().trimmed();
   if (!ConfirmOkCancel(QString("%1 Summary # %2 %3 service?")
@@ -885,22 +879,14 @@ void TfrmISTPlan::removeRestoreComponent() {
 
 void TfrmISTPlan::notImplemented() { InformationBox("Function not implemented in this version."); }
 
-void TfrmISTPlan::editExam() {
-  db::Table &exams = dm_.tblExams;
-  if (exams.state() != db::DatasetState::Browse || exams.isEmpty() || !hasRight(itEXMod)) return;
-  if (TryEdit(exams, 2, true)) dm_.SetStickyTag(exams, true);
-}
+void TfrmISTPlan::editExam() { plan::EditCurrentRow(dm_, dm_.tblExams, itEXMod); }
 
 void TfrmISTPlan::moveExam(int direction) {
-  if (!hasRight(itEXMod)) return;
+  if (!dm_.HasRight(itEXMod)) return;
   dm_.SwapSequence(dm_.tblExams, "SeqNo", direction);
 }
 
-void TfrmISTPlan::editTest() {
-  db::Table &tests = dm_.tblHistory;
-  if (tests.state() != db::DatasetState::Browse || tests.isEmpty() || !hasRight(itTTMod)) return;
-  if (TryEdit(tests, 2, true)) dm_.SetStickyTag(tests, true);
-}
+void TfrmISTPlan::editTest() { plan::EditCurrentRow(dm_, dm_.tblHistory, itTTMod); }
 
 // --- placement ---
 

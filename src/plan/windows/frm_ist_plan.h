@@ -108,7 +108,6 @@ private:
   void enableNavigators();
   void readPlacement();
   void savePlacement();
-  bool hasRight(int right);
 
   TdmOps &dm_;
   QString compWord_ = QStringLiteral("Pump");

@@ -6,6 +6,7 @@
 #include "plan/windows/dlg_component_search.h"
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/frm_ist_plan.h"
+#include "plan/windows/sticky_edit.h"
 #include "shell/data_module.h"
 #include "shell/try_edit.h"
 #include <QComboBox>
@@ -14,15 +15,13 @@
 namespace quenda {
 
 namespace {
-constexpr int kLockAttempts = 2;
-
 bool browsingWithRows(const db::Table &table) {
   return table.state() == db::DatasetState::Browse && !table.isEmpty();
 }
 } // namespace
 
 void TfrmISTPlan::newComponent() {
-  if (dm_.ComponentsView == cvRemoved || !hasRight(itCOIns)) return;
+  if (dm_.ComponentsView == cvRemoved || !dm_.HasRight(itCOIns)) return;
   db::Table &comps = dm_.tblComponents;
   dm_.PostPending(comps);
   const std::optional<QString> answer =
@@ -57,7 +56,7 @@ void TfrmISTPlan::findComponent() {
 
 void TfrmISTPlan::deleteComponent() {
   db::Table &comps = dm_.tblComponents;
-  if (comps.isEmpty() || dm_.ComponentsView == cvRemoved || !hasRight(itCODel)) return;
+  if (comps.isEmpty() || dm_.ComponentsView == cvRemoved || !dm_.HasRight(itCODel)) return;
   const QString number = comps.fieldByName("Component_Number").asString().trimmed();
   if (!ConfirmErase("component # " + number, true, false, dm_.KeyboardVerifyDeletes)) return;
   dm_.EraseComponent();
@@ -79,7 +78,7 @@ void TfrmISTPlan::setOrder(int index) {
 
 void TfrmISTPlan::assignExam() {
   db::Table &comps = dm_.tblComponents;
-  if (!browsingWithRows(comps) || !hasRight(itEXIns)) return;
+  if (!browsingWithRows(comps) || !dm_.HasRight(itEXIns)) return;
   dm_.PostPending(dm_.tblExams);
   const QString compId = comps.fieldByName("COMP_ID").asString().trimmed();
   const QString recordType = comps.fieldByName("RECORD_TYPE").asString().trimmed();
@@ -91,36 +90,36 @@ void TfrmISTPlan::assignExam() {
 }
 
 void TfrmISTPlan::deleteExam() {
-  if (dm_.tblExams.isEmpty() || !hasRight(itEXDel)) return;
+  if (dm_.tblExams.isEmpty() || !dm_.HasRight(itEXDel)) return;
   if (!ConfirmErase("displayed exam results record", false, false, dm_.KeyboardVerifyDeletes)) return;
   dm_.EraseExam();
 }
 
 // Limits and the next-due date are worked out on the exam being edited; the user posts.
 void TfrmISTPlan::recalcLimits() {
-  if (dm_.tblExams.isEmpty() || !hasRight(itEXMod)) return;
+  if (dm_.tblExams.isEmpty() || !dm_.HasRight(itEXMod)) return;
   if (dm_.tblExams.state() == db::DatasetState::Browse) editExam();
   if (dm_.tblExams.isEditing()) dm_.tblExamsCalcLimits();
 }
 
 void TfrmISTPlan::calcNextDue() {
-  if (dm_.tblExams.isEmpty() || !hasRight(itEXMod)) return;
+  if (dm_.tblExams.isEmpty() || !dm_.HasRight(itEXMod)) return;
   if (dm_.tblExams.state() == db::DatasetState::Browse) editExam();
   if (dm_.tblExams.isEditing()) dm_.CalcNextTestDue();
 }
 
 void TfrmISTPlan::deleteTest() {
   db::Table &tests = dm_.tblHistory;
-  if (tests.isEmpty() || !hasRight(itTTDel)) return;
+  if (tests.isEmpty() || !dm_.HasRight(itTTDel)) return;
   if (!ConfirmErase("selected test data record", false, false, dm_.KeyboardVerifyDeletes)) return;
-  if (!TryDelete(tests, kLockAttempts, true)) return;
+  if (!TryDelete(tests, plan::kLockAttempts, true)) return;
   // The statuses after the erased test depended on it; with no test left there is nothing
   // to walk.
   if (!tests.isEmpty()) dm_.RecalcExamStatus(true);
 }
 
 void TfrmISTPlan::recalcStatus() {
-  if (!browsingWithRows(dm_.tblHistory) || !hasRight(itTTMod)) return;
+  if (!browsingWithRows(dm_.tblHistory) || !dm_.HasRight(itTTMod)) return;
   if (!WarningOkCancel("Exam Status and Limits will be recalculated in sequence, starting with the selected Test! Proceed?"))
     return;
   dm_.RecalcExamStatus(true);

@@ -4,6 +4,7 @@
 #include "db/field.h"
 #include "plan/windows/dlg_record_select.h"
 #include "plan/windows/form_parts.h"
+#include "plan/windows/sticky_edit.h"
 #include "plan/windows/window_placement.h"
 #include "shell/data_module.h"
 #include "shell/record_stamp.h"
@@ -35,7 +36,6 @@ using widgets::NavButton;
 namespace {
 
 const plan::PlacementSections kPlacement{"frmSurveillance", "frmVendor"};
-constexpr int kLockAttempts = 2;
 
 QPointer<TfrmSurveillance> &openWindow() {
   static QPointer<TfrmSurveillance> window;
@@ -323,11 +323,7 @@ void TfrmSurveillance::newSurveillance() {
   surveillances.fieldByName("Procedure").setValue(procedure);
 }
 
-void TfrmSurveillance::editSurveillance() {
-  db::Table &surveillances = dm_.tblSurveillance;
-  if (!hasRow(surveillances) || surveillances.isEditing() || !dm_.HasRight(sdSRMod)) return;
-  if (TryEdit(surveillances, kLockAttempts, true)) dm_.SetStickyTag(surveillances, true);
-}
+void TfrmSurveillance::editSurveillance() { plan::EditCurrentRow(dm_, dm_.tblSurveillance, sdSRMod); }
 
 void TfrmSurveillance::deleteSurveillance() {
   db::Table &surveillances = dm_.tblSurveillance;
@@ -344,17 +340,13 @@ void TfrmSurveillance::newStep() {
   dm_.InsertSurvStep();
 }
 
-void TfrmSurveillance::editStep() {
-  db::Table &steps = dm_.tblSurvSteps;
-  if (!hasRow(steps) || steps.isEditing() || !dm_.HasRight(sdSRMod)) return;
-  if (TryEdit(steps, kLockAttempts, true)) dm_.SetStickyTag(steps, true);
-}
+void TfrmSurveillance::editStep() { plan::EditCurrentRow(dm_, dm_.tblSurvSteps, sdSRMod); }
 
 void TfrmSurveillance::deleteStep() {
   db::Table &steps = dm_.tblSurvSteps;
   if (!hasRow(steps) || !dm_.HasRight(sdSRMod)) return;
   if (!ConfirmErase("the selected Step record", false, false, dm_.KeyboardVerifyDeletes)) return;
-  TryDelete(steps, kLockAttempts, true);
+  TryDelete(steps, plan::kLockAttempts, true);
 }
 
 void TfrmSurveillance::moveStep(int direction) {
