@@ -1,6 +1,9 @@
 #pragma once
 #include "db/data_source.h"
+#include "shell/record_stamp.h"
+#include "widgets/db_navigator.h"
 #include "widgets/grid_column.h"
+#include "widgets/run_guarded.h"
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -54,6 +57,12 @@ inline widgets::GridColumn gridColumn(const QString &field, const QString &title
   column.width = width;
   column.readOnly = readOnly;
   return column;
+}
+
+// The navigator's "?" button: who changed the dataset's current record last.
+inline void addStampButton(widgets::DbNavigator *navigator, db::Dataset *dataset) {
+  navigator->addButton("btnStamp", "?", "Last modified by...",
+                       [dataset] { RunGuarded([dataset] { ShowRecordStamp(*dataset); }); });
 }
 
 // Adds "caption  control" as the next row of a two-column grid.

@@ -7,7 +7,6 @@
 #include "plan/windows/form_parts.h"
 #include "plan/windows/sticky_edit.h"
 #include "shell/data_module.h"
-#include "shell/record_stamp.h"
 #include "shell/shell_ui.h"
 #include "shell/windows/centre_on_screen.h"
 #include "shell/windows/user_guide.h"
@@ -69,9 +68,7 @@ TfrmExamDefinitions::TfrmExamDefinitions(TdmOps &dm, QWidget *parent) : QDialog(
   navExamDefinition_->setDataSource(&dm_.dtsExamDefinition);
   navExamDefinition_->setVisibleButtons({NavButton::Insert, NavButton::Edit, NavButton::Post, NavButton::Cancel,
                                          NavButton::Delete, NavButton::Refresh});
-  db::Dataset *definitions = &dm_.tblExamDefinition;
-  navExamDefinition_->addButton("btnStamp", "?", "Last modified by...",
-                                [definitions] { RunGuarded([definitions] { ShowRecordStamp(*definitions); }); });
+  plan::addStampButton(navExamDefinition_, &dm_.tblExamDefinition);
   navExamDefinition_->setBeforeAction([this](NavButton b) { return beforeNavigator(b); });
   btnAssignToComponents_ = named<QPushButton>(this, "btnAssignToComponents");
   btnAssignToComponents_->setText("Assign Exam To Selected Components");

@@ -12,7 +12,6 @@
 #include "plan/windows/trend_commands.h"
 #include "plan/windows/window_placement.h"
 #include "shell/data_module.h"
-#include "shell/record_stamp.h"
 #include "shell/windows/user_guide.h"
 #include "trending/windows/frm_trend_plot.h"
 #include "widgets/db_check_box.h"
@@ -592,8 +591,7 @@ void TfrmISTPlan::wireNavigators() {
       {navComp_, &dm_.tblComponents}, {navExam_, &dm_.tblExams}, {navISTHist_, &dm_.tblHistory}};
   int table = Components;
   for (const auto &[nav, dataset] : navs) {
-    db::Dataset *ds = dataset;
-    nav->addButton("btnStamp", "?", "Last modified by...", [ds] { RunGuarded([ds] { ShowRecordStamp(*ds); }); });
+    plan::addStampButton(nav, dataset);
     const int which = table++;
     nav->setBeforeAction([this, which](NavButton b) { return beforeNavigator(b, which); });
   }

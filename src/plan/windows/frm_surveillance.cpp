@@ -7,7 +7,6 @@
 #include "plan/windows/sticky_edit.h"
 #include "plan/windows/window_placement.h"
 #include "shell/data_module.h"
-#include "shell/record_stamp.h"
 #include "shell/try_edit.h"
 #include "shell/windows/user_guide.h"
 #include "widgets/db_date_edit.h"
@@ -82,9 +81,7 @@ TfrmSurveillance::TfrmSurveillance(TdmOps &dm, QWidget *parent) : QMainWindow(pa
   navSurveillance_ = named<widgets::DbNavigator>(central, "navSurveillance");
   navSurveillance_->setDataSource(&dm_.dtsSurveillance);
   navSurveillance_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Refresh});
-  db::Dataset *surveillances = &dm_.tblSurveillance;
-  navSurveillance_->addButton("btnStamp", "?", "Last modified by...",
-                              [surveillances] { RunGuarded([surveillances] { ShowRecordStamp(*surveillances); }); });
+  plan::addStampButton(navSurveillance_, &dm_.tblSurveillance);
   navSurveillance_->setBeforeAction([this](NavButton b) { return beforeNavigator(b, false); });
   top->addWidget(btnExit);
   top->addWidget(btnHelp);
@@ -177,9 +174,7 @@ QWidget *TfrmSurveillance::buildSteps() {
   navSurvSteps_ = named<widgets::DbNavigator>(group, "navSurvSteps");
   navSurvSteps_->setDataSource(&dm_.dtsSurvSteps);
   navSurvSteps_->setVisibleButtons({NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel});
-  db::Dataset *steps = &dm_.tblSurvSteps;
-  navSurvSteps_->addButton("btnStamp", "?", "Last modified by...",
-                           [steps] { RunGuarded([steps] { ShowRecordStamp(*steps); }); });
+  plan::addStampButton(navSurvSteps_, &dm_.tblSurvSteps);
   navSurvSteps_->setBeforeAction([this](NavButton b) { return beforeNavigator(b, true); });
   buttons->addWidget(up);
   buttons->addWidget(down);
