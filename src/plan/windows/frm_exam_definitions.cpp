@@ -236,10 +236,7 @@ void TfrmExamDefinitions::StateChange() {
   enableControls();
 }
 
-void TfrmExamDefinitions::ExamDefinitionDataChange() {
-  colourFields();
-  enableControls();
-}
+void TfrmExamDefinitions::ExamDefinitionDataChange() { StateChange(); }
 
 void TfrmExamDefinitions::ViewChange() { tcView_->setCurrentIndex(dm_.ExamDefinitionView == evValve ? 1 : 0); }
 

@@ -605,9 +605,7 @@ void TfrmISTPlan::wireNavigators() {
 
 // The window's own actions in place of the navigators' defaults; true means handled.
 bool TfrmISTPlan::beforeNavigator(NavButton button, int table) {
-  db::Dataset &ds = table == Components ? static_cast<db::Dataset &>(dm_.tblComponents)
-                    : table == Exams    ? static_cast<db::Dataset &>(dm_.tblExams)
-                                        : static_cast<db::Dataset &>(dm_.tblHistory);
+  db::Table &ds = table == Components ? dm_.tblComponents : table == Exams ? dm_.tblExams : dm_.tblHistory;
   switch (button) {
   case NavButton::Insert:
     RunGuarded([this, table] {
@@ -674,9 +672,7 @@ void TfrmISTPlan::hideEvent(QHideEvent *event) {
   if (isMinimized()) return;
   // Whatever the user left half-typed is posted, or given up when it cannot be.
   RunGuarded([this] {
-    for (db::Dataset *ds : {static_cast<db::Dataset *>(&dm_.tblHistory), static_cast<db::Dataset *>(&dm_.tblExams),
-                            static_cast<db::Dataset *>(&dm_.tblComponents)})
-      dm_.PostPending(*ds);
+    for (db::Table *ds : {&dm_.tblHistory, &dm_.tblExams, &dm_.tblComponents}) dm_.PostPending(*ds);
   });
   clearHandlers();
 }
@@ -847,12 +843,6 @@ void TfrmISTPlan::editComponent() { plan::EditCurrentRow(dm_, dm_.tblComponents,
 void TfrmISTPlan::postComponent() {
   dm_.SetStickyTag(dm_.tblComponents, false);
   dm_.tblComponents.post();
-}
-
-void TfrmISTPlan::cancelComponent() {
-  if (!ConfirmCancelChanges()) return;
-  dm_.SetStickyTag(dm_.tblComponents, false);
-  dm_.tblComponents.cancel();
 }
 
 void TfrmISTPlan::removeRestoreComponent() {

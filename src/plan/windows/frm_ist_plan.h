@@ -48,7 +48,6 @@ public:
   // --- component commands ---
   void editComponent();
   void postComponent();
-  void cancelComponent();
   void removeRestoreComponent();
   void newComponent();
   void findComponent();

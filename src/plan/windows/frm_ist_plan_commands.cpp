@@ -3,6 +3,7 @@
 #include "base/prompter.h"
 #include "base/prompts.h"
 #include "db/field.h"
+#include "plan/finally.h"
 #include "plan/windows/dlg_component_search.h"
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/frm_ist_plan.h"
@@ -45,13 +46,7 @@ void TfrmISTPlan::findComponent() {
   // The chosen key is found by the primary index; the user's order comes back afterwards.
   const TComponentOrder order = dm_.ComponentsOrder;
   dm_.SetComponentsOrder(coPrimary);
-  try {
-    comps.findKey({key});
-  } catch (...) {
-    dm_.SetComponentsOrder(order);
-    throw;
-  }
-  dm_.SetComponentsOrder(order);
+  plan::withRestore([&] { comps.findKey({key}); }, [&] { dm_.SetComponentsOrder(order); });
 }
 
 void TfrmISTPlan::deleteComponent() {

@@ -124,8 +124,6 @@ TfrmSurveillance::~TfrmSurveillance() {
   if (openWindow() == this) openWindow() = nullptr;
 }
 
-TfrmSurveillance *TfrmSurveillance::instance() { return openWindow(); }
-
 TfrmSurveillance *TfrmSurveillance::Open(TdmOps &dm, QWidget *parent) {
   TfrmSurveillance *window = openWindow();
   if (!window) {
@@ -217,7 +215,6 @@ void TfrmSurveillance::showEvent(QShowEvent *event) {
   if (handlersRegistered_) return;
   registerHandlers();
   RunGuarded([this] {
-    // Exams created since the plant/unit was opened get their step descriptions too.
     refreshExamLookup(dm_);
     SurveillanceStateChange();
     SurvStepsStateChange();
@@ -361,7 +358,6 @@ void TfrmSurveillance::chooseStepExam() {
   selector.setSelectedRecord(steps.fieldByName("EXAM_ID").asString().trimmed());
   if (selector.exec() != QDialog::Accepted) return;
   const QString chosen = selector.SelectedRecord();
-  // The exam may be newer than the look-up the description is read from.
   refreshExamLookup(dm_);
   if (chosen.isEmpty()) steps.fieldByName("EXAM_ID").clear();
   else steps.fieldByName("EXAM_ID").setValue(chosen);

@@ -31,7 +31,6 @@ public:
 
   // The main window's command.
   static TfrmSurveillance *Open(TdmOps &dm, QWidget *parent);
-  static TfrmSurveillance *instance();
 
   // --- commands ---
   void newSurveillance();
