@@ -64,6 +64,23 @@ void statusColours(const widgets::GridRowValues &row, bool archived, widgets::Ce
   colors.foreground = ContrastColor(background);
 }
 
+using FieldCaptions = std::initializer_list<std::pair<const char *, const char *>>;
+
+// Captioned edits of (field, caption) pairs down one pair of grid columns from the top; the
+// edits, in order.
+QList<QWidget *> editColumn(QGridLayout *grid, db::DataSource *src, const QString &prefix, FieldCaptions edits,
+                            int column) {
+  QWidget *panel = grid->parentWidget();
+  QList<QWidget *> made;
+  for (const auto &[field, text] : edits) {
+    auto *edit = bound<widgets::DbEdit>(panel, prefix + field, src, field);
+    grid->addWidget(caption(panel, text, edit), made.size(), column);
+    grid->addWidget(edit, made.size(), column + 1);
+    made << edit;
+  }
+  return made;
+}
+
 } // namespace
 
 TfrmISTPlan::TfrmISTPlan(TdmOps &dm, QWidget *parent) : QMainWindow(parent), dm_(dm) {
@@ -201,28 +218,24 @@ QWidget *TfrmISTPlan::buildPumpPanel(QWidget *parent) {
   panel->setTitle("Pump");
   db::DataSource *src = &dm_.dtsComponents;
   auto *grid = new QGridLayout(panel);
-  const std::pair<const char *, const char *> left[] = {
-      {"Comp_Type", "Type"},        {"Comp_Serial_No", "Serial No"}, {"Comp_Manufacturer", "Manufacturer"},
-      {"Comp_Model_No", "Model No"}, {"P_GPM", "GPM"},               {"P_RPM", "RPM"},
-      {"P_TDH", "TDH"}};
-  const std::pair<const char *, const char *> motor[] = {
-      {"P_Motor_Manufacturer", "Motor Manufacturer"}, {"P_Motor_Model", "Motor Model"},
-      {"P_Motor_RPM", "Motor RPM"},                   {"P_Motor_HP", "Motor HP"},
-      {"P_Motor_SerialNo", "Motor Serial No"},        {"P_Motor_Electrical", "Electric"}};
-  int row = 0;
-  for (const auto &[field, text] : left) {
-    auto *edit = bound<widgets::DbEdit>(panel, QString("edtPump_") + field, src, field);
-    grid->addWidget(caption(panel, text, edit), row, 0);
-    grid->addWidget(edit, row++, 1);
-    componentFields_ << edit;
-  }
-  row = 0;
-  for (const auto &[field, text] : motor) {
-    auto *edit = bound<widgets::DbEdit>(panel, QString("edt") + field, src, field);
-    grid->addWidget(caption(panel, text, edit), row, 2);
-    grid->addWidget(edit, row++, 3);
-    componentFields_ << edit;
-  }
+  const QList<QWidget *> left = editColumn(grid, src, "edtPump_",
+                                           {{"Comp_Type", "Type"},
+                                            {"Comp_Serial_No", "Serial No"},
+                                            {"Comp_Manufacturer", "Manufacturer"},
+                                            {"Comp_Model_No", "Model No"},
+                                            {"P_GPM", "GPM"},
+                                            {"P_RPM", "RPM"},
+                                            {"P_TDH", "TDH"}},
+                                           0);
+  componentFields_ << left;
+  componentFields_ << editColumn(grid, src, "edt",
+                                 {{"P_Motor_Manufacturer", "Motor Manufacturer"},
+                                  {"P_Motor_Model", "Motor Model"},
+                                  {"P_Motor_RPM", "Motor RPM"},
+                                  {"P_Motor_HP", "Motor HP"},
+                                  {"P_Motor_SerialNo", "Motor Serial No"},
+                                  {"P_Motor_Electrical", "Electric"}},
+                                 2);
   // "Required Testing": the fields are two characters wide, so a box stores "T" or "F" and
   // still reads the longer words as written before.
   auto *required = named<QGroupBox>(panel, "grpRequiredTesting");
@@ -248,7 +261,7 @@ QWidget *TfrmISTPlan::buildPumpPanel(QWidget *parent) {
     req->addWidget(reliefEdit, line++, 1);
     componentFields_ << box << reliefEdit;
   }
-  grid->addWidget(required, std::max(row, 7), 0, 1, 4);
+  grid->addWidget(required, left.size(), 0, 1, 4);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   return panel;
@@ -259,30 +272,25 @@ QWidget *TfrmISTPlan::buildValvePanel(QWidget *parent) {
   panel->setTitle("Valve");
   db::DataSource *src = &dm_.dtsComponents;
   auto *grid = new QGridLayout(panel);
-  const std::pair<const char *, const char *> left[] = {
-      {"Comp_Type", "Type"},           {"Comp_Manufacturer", "Manufacturer"}, {"Comp_Model_No", "Model No"},
-      {"Comp_Serial_No", "Serial No"}, {"Comp_Size", "Size"},                  {"V_Line_Number", "Line #"}};
-  const std::pair<const char *, const char *> actuator[] = {
-      {"V_Actuator_Type", "Actuator Type"},                 {"V_Actuator_TPNS", "Actuator TPNS"},
-      {"V_Actuator_Manufacturer", "Actuator Manufacturer"}, {"V_Actuator_Power", "Actuator Power"}};
-  int row = 0;
-  for (const auto &[field, text] : left) {
-    auto *edit = bound<widgets::DbEdit>(panel, QString("edtValve_") + field, src, field);
-    grid->addWidget(caption(panel, text, edit), row, 0);
-    grid->addWidget(edit, row++, 1);
-    componentFields_ << edit;
-  }
-  int right = 0;
-  for (const auto &[field, text] : actuator) {
-    auto *edit = bound<widgets::DbEdit>(panel, QString("edt") + field, src, field);
-    grid->addWidget(caption(panel, text, edit), right, 2);
-    grid->addWidget(edit, right++, 3);
-    componentFields_ << edit;
-  }
+  const QList<QWidget *> left = editColumn(grid, src, "edtValve_",
+                                           {{"Comp_Type", "Type"},
+                                            {"Comp_Manufacturer", "Manufacturer"},
+                                            {"Comp_Model_No", "Model No"},
+                                            {"Comp_Serial_No", "Serial No"},
+                                            {"Comp_Size", "Size"},
+                                            {"V_Line_Number", "Line #"}},
+                                           0);
+  const QList<QWidget *> actuator = editColumn(grid, src, "edt",
+                                               {{"V_Actuator_Type", "Actuator Type"},
+                                                {"V_Actuator_TPNS", "Actuator TPNS"},
+                                                {"V_Actuator_Manufacturer", "Actuator Manufacturer"},
+                                                {"V_Actuator_Power", "Actuator Power"}},
+                                               2);
   auto *pen = bound<widgets::DbEdit>(panel, "edtPEN_NO", src, "Penetration_Number");
-  grid->addWidget(caption(panel, "Penetration No.", pen), right, 2);
-  grid->addWidget(pen, right++, 3);
-  componentFields_ << pen;
+  grid->addWidget(caption(panel, "Penetration No.", pen), actuator.size(), 2);
+  grid->addWidget(pen, actuator.size(), 3);
+  componentFields_ << left << actuator << pen;
+  int row = left.size();
   const std::tuple<const char *, const char *, QStringList> lists[] = {
       {"V_Normal_Position", "Normal Position", kPositionItems},
       {"V_Failsafe_Position", "Failsafe Position", kPositionItems},
