@@ -13,6 +13,11 @@ void RowWindow::resetWalk() {
 }
 
 int RowWindow::pageSize(bool forward) {
+  if (rows_.size() <= 1 && firstPage_ == kFirstPage) {
+    resetWalk();
+    lastForward_ = forward;
+    return kStepPage;
+  }
   streak_ = forward == lastForward_ ? std::min(streak_ + 1, 16) : 0;
   lastForward_ = forward;
   // Pages grow fourfold while the walk keeps its direction: few queries for a long walk.

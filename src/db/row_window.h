@@ -23,6 +23,9 @@ namespace quenda::db {
 class RowWindow : public DatasetCursor {
 public:
   static constexpr int kFirstPage = 48;
+  // The first page of a walk that goes on from a single row (after a jump, a post or another
+  // workstation's commit): a rule stepping to a neighbour reads a few rows, not a screenful.
+  static constexpr int kStepPage = 8;
   static constexpr int kMaxPage = 1024;
   // When SQLite sorts, each page costs the whole sort: read what a report walks in one go.
   static constexpr int kSortedPage = 4096;
