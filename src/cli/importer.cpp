@@ -57,10 +57,11 @@ public:
                          QString("%1 fields, the header has %2").arg(record.fields.size()).arg(columns_.size())};
         records << record;
       }
-      readKeys();
       db::Connection &connection = kind_.opsDatabase ? dm_.adcOps : dm_.adcPlant;
+      // The transaction takes the write lock at once: the keys read now stay true to the end.
       db::Transaction transaction(connection);
       try {
+        readKeys();
         importRecords(records);
       } catch (...) {
         cancelEdits();
@@ -199,7 +200,21 @@ private:
     seen.insert(key);
   }
 
+  // A new component tells nobody: no window shows it, and its exams (a detail of it) need
+  // not follow every row.
+  struct QuietComponents {
+    db::Table &table;
+    bool on;
+    QuietComponents(db::Table &t, bool quiet) : table(t), on(quiet) {
+      if (on) table.disableControls();
+    }
+    ~QuietComponents() {
+      if (on) table.enableControls();
+    }
+  };
+
   void importRecords(QList<CsvRecord> &records) {
+    QuietComponents quiet(dm_.tblComponents, kind_.name == "components");
     if (kind_.name == "history") {
       // Tests are appended in date order, as they were performed.
       for (const CsvRecord &r : records)
@@ -232,13 +247,16 @@ private:
       const QString type = recordType(r);
       // The number takes upper case only, as its entry in the component editor does.
       const QString number = required(r, "Component_Number").toUpper();
-      const TComponentView view = type == "P" ? cvPump : cvValve;
-      if (dm_.ComponentsView != view) dm_.SetComponentsView(view);
+      // Pumps and valves go in through the view of both types, which leaves the type to the
+      // caller: the view stays put for the whole file.
+      if (dm_.ComponentsView != cvAll) dm_.SetComponentsView(cvAll);
       unique(seen_, number, r, "Component_Number");
-      if (components_.contains(number) || dm_.ComponentNumberExists(number))
+      // The numbers of all components, removed ones too, were read under the write lock.
+      if (components_.contains(number))
         throw RowError{r.line, "Component_Number", QString("Key value [%1] is not unique. Please choose another.").arg(number)};
       dm_.tblComponents.append();
       setFields(dm_.tblComponents, r, {"RECORD_TYPE", "Component_Number"});
+      dm_.tblComponents.fieldByName("RECORD_TYPE").setValue(type);
       dm_.tblComponents.fieldByName("Component_Number").setValue(number);
       post(dm_.tblComponents, r);
     } else if (kind_.name == "exams") {
