@@ -42,6 +42,9 @@ CliSession::CliSession(CliContext &context, const CommandLine &line)
 
 CliSession::~CliSession() {
   try {
+    // The plant keeps the component view its windows last showed, not the ones the tool
+    // passed through.
+    if (dm_->PlantConnected() && dm_->ComponentsView != componentsView_) dm_->SetComponentsView(componentsView_);
     dm_->CloseDatabases();
   } catch (...) {
     // Closing after a failure: the failure is what the user hears about.
@@ -97,6 +100,7 @@ void CliSession::openPlant() {
                                     .arg(code->toUpper(), unit));
   dm_->OpenPlantDatabase();
   if (!dm_->PlantConnected()) throw CliFailure(kBadInput, "cannot open plant/unit folder " + dm_->PlantPath());
+  componentsView_ = dm_->ComponentsView;
 }
 
 void CliSession::open(bool withPlant) {

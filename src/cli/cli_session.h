@@ -2,6 +2,7 @@
 #include "cli/cli_context.h"
 #include "cli/command_line.h"
 #include "cli/terminal_ui.h"
+#include "plan/plan_codes.h"
 #include <QTemporaryDir>
 #include <memory>
 
@@ -55,6 +56,7 @@ private:
   std::unique_ptr<QTemporaryDir> config_;
   QString dataFolder_;
   std::unique_ptr<TdmOps> dm_;
+  TComponentView componentsView_ = cvPump;  // the view the plant was opened with
 };
 
 } // namespace quenda::cli
