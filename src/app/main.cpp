@@ -4,16 +4,17 @@
 #include "admin/windows/frm_db_maint.h"
 #include "base/prompts.h"
 #include "datasheets/windows/frm_test_sheet.h"
+#include "plan/windows/frm_exam_definitions.h"
+#include "plan/windows/frm_surveillance.h"
 #include "plan/windows/plan_commands.h"
 #include "plan/windows/trend_commands.h"
 #include "reports/rules/report_language.h"
+#include "reports/windows/report_commands.h"
 #include "shell/data_module.h"
 #include "shell/main/banner.h"
 #include "shell/main/guarded_application.h"
 #include "shell/main/hint_timing_style.h"
 #include "shell/main/main_window.h"
-#include "plan/windows/frm_exam_definitions.h"
-#include "plan/windows/frm_surveillance.h"
 #include "shell/main/single_instance.h"
 #include "shell/messages.h"
 #include "shell/session_folders.h"
@@ -35,6 +36,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.defineSurveillances = [&dm](QWidget *parent) { quenda::TfrmSurveillance::Open(dm, parent); };
   commands.plotComponentExams = [&dm](QWidget *parent) { quenda::PlotSelectedComponentExams(dm, parent); };
   commands.plotSurveillances = [&dm](QWidget *parent) { quenda::PlotSelectedSurveillances(dm, parent); };
+  commands.rebuildReportMenus = [&dm] { quenda::reports::RebuildAllReportMenus(dm); };
   return commands;
 }
 

@@ -392,6 +392,9 @@ void TfrmMain::UpdateStatusBar() {
 void TfrmMain::ConnectAndLogin(bool askPath) {
   QScopedValueRollback changing(changingSession_, true);
   dm_.ConnectAndLogin(askPath);
+  // Report definitions may have changed in the folder now connected (another data folder, a
+  // restore): open editor windows show that folder's reports.
+  if (dm_.OpsConnected() && commands_.rebuildReportMenus) commands_.rebuildReportMenus();
 }
 
 void TfrmMain::SwitchDataPath(const QString &path) {

@@ -28,6 +28,8 @@ struct MainWindowCommands {
   // The trend plots of chosen exams and of chosen surveillances (each checks the right).
   std::function<void(QWidget *parent)> plotComponentExams;
   std::function<void(QWidget *parent)> plotSurveillances;
+  // Rebuilds the Reports menus of the open editor windows from the report definitions.
+  std::function<void()> rebuildReportMenus;
 };
 
 } // namespace quenda
