@@ -93,12 +93,12 @@ void Dataset::close() {
   fire(afterClose);
 }
 
-void Dataset::rebuild(bool keepCurrent) {
+void Dataset::rebuild(bool keepCurrent, const std::function<bool()> &retarget) {
   requireBrowse("change the view");
   const Row *current = cursor_->current();
   const qint64 currentId = current ? current->id : 0;
   fire(beforeScroll);
-  cursor_ = openCursor();
+  if (!retarget || !retarget()) cursor_ = openCursor();
   bool found = keepCurrent && currentId != 0 && cursor_->gotoId(currentId);
   if (found) {
     bof_ = eof_ = false;
@@ -428,8 +428,11 @@ Row Dataset::rowAfterPost(qint64 rowId) const {
 
 Field *Dataset::findField(const QString &name) const {
   const QString wanted = name.trimmed();
-  for (const auto &field : fields_)
-    if (field->name().compare(wanted, Qt::CaseInsensitive) == 0) return field.get();
+  // Rules look fields up by name all the time: the length sorts out most names cheaply.
+  for (const auto &field : fields_) {
+    const QString &fieldName = field->def().name;
+    if (fieldName.size() == wanted.size() && fieldName.compare(wanted, Qt::CaseInsensitive) == 0) return field.get();
+  }
   return nullptr;
 }
 

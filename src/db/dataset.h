@@ -178,7 +178,9 @@ protected:
   DatasetCursor *cursor() const { return cursor_.get(); }
   // Reopens the cursor's view after a change of index, range, filter or master row.
   // keepCurrent: stay on the current row when it is still visible; else go to the first.
-  void rebuild(bool keepCurrent);
+  // retarget, when given, may point the open cursor at the new view instead (true when it
+  // did); otherwise a new cursor is opened.
+  void rebuild(bool keepCurrent, const std::function<bool()> &retarget = {});
   void requireActive(const char *action) const;
   void requireBrowse(const char *action);  // posts or cancels a pending edit first
   [[noreturn]] void stateError(const QString &message) const;

@@ -1,10 +1,22 @@
 #include "db/row_window.h"
 #include <algorithm>
+#include <utility>
 
 namespace quenda::db {
 
 RowWindow::RowWindow(std::unique_ptr<TableRowSource> source) : source_(std::move(source)) {
   if (source_->sortsView()) firstPage_ = maxPage_ = kSortedPage;
+}
+
+bool RowWindow::retarget(const expr::SqlFragment &view) {
+  if (!source_->retarget(view)) return false;
+  rows_.clear();
+  current_ = -1;
+  atStart_ = atEnd_ = false;
+  count_.reset();
+  resetWalk();
+  following_ = true;
+  return true;
 }
 
 void RowWindow::resetWalk() {
@@ -50,12 +62,17 @@ void RowWindow::keepOnlyCurrent() {
   markRead();
 }
 
+int RowWindow::edgePage() {
+  return std::exchange(following_, false) && firstPage_ == kFirstPage ? kStepPage : firstPage_;
+}
+
 bool RowWindow::first() {
   markRead();
   resetWalk();
-  std::vector<Row> rows = source_->edge(false, firstPage_);
+  const int page = edgePage();
+  std::vector<Row> rows = source_->edge(false, page);
   atStart_ = true;
-  atEnd_ = int(rows.size()) < firstPage_;
+  atEnd_ = int(rows.size()) < page;
   rows_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
   current_ = rows_.empty() ? -1 : 0;
   return current_ >= 0;
@@ -65,9 +82,10 @@ bool RowWindow::last() {
   markRead();
   resetWalk();
   lastForward_ = false;
-  std::vector<Row> rows = source_->edge(true, firstPage_);
+  const int page = edgePage();
+  std::vector<Row> rows = source_->edge(true, page);
   atEnd_ = true;
-  atStart_ = int(rows.size()) < firstPage_;
+  atStart_ = int(rows.size()) < page;
   rows_.assign(std::make_move_iterator(rows.rbegin()), std::make_move_iterator(rows.rend()));
   current_ = int(rows_.size()) - 1;
   return current_ >= 0;

@@ -47,9 +47,16 @@ public:
   int position() override;
 
   TableRowSource &source() { return *source_; }
+  // Shows the view of the same SQL with other values (see TableRowSource::retarget); the
+  // rows held are dropped and first() or last() reads again, a few rows only: a detail
+  // follows every move of its master, and most of its views are never walked.
+  // False when the SQL differs.
+  bool retarget(const expr::SqlFragment &view);
 
 private:
   int pageSize(bool forward);
+  // The page first() or last() reads.
+  int edgePage();
   void resetWalk();
   // Whether the rows held are still current; walking: the answer of the last few ms will do.
   bool fresh(bool walking);
@@ -68,6 +75,7 @@ private:
   int maxPage_ = kMaxPage;
   int streak_ = 0;
   bool lastForward_ = true;
+  bool following_ = false;  // retargeted, not yet read
   std::optional<int> count_;
   DataVersion seen_;       // of the rows held
   DataVersion countSeen_;  // of count_

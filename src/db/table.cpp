@@ -157,8 +157,20 @@ QVariantList Table::masterValues() const {
 
 void Table::masterChanged() {
   if (!isActive() || masterFields_.isEmpty()) return;
-  if (masterValues() == appliedMasterValues_) return;
-  rebuild(false);
+  const QVariantList values = masterValues();
+  if (values == appliedMasterValues_) return;
+  // A detail follows every move of its master: reading the structure and planning the view
+  // again each time would cost more than reading its rows.
+  rebuild(false, [&] { return followMaster(values); });
+}
+
+bool Table::followMaster(const QVariantList &values) {
+  if (!window_ || values.isEmpty() || appliedMasterValues_.isEmpty()) return false;
+  QList<expr::SqlFragment> view = viewBase_;
+  view << prefixCondition(terms_, values);
+  if (!window_->retarget(allOf(view))) return false;
+  appliedMasterValues_ = values;
+  return true;
 }
 
 void Table::connectionRolledBack() {
@@ -263,6 +275,7 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
   QList<expr::SqlFragment> view;
   if (index) view << expr::filterToSql(index->condition, resolver);
   if (filtered_) view << expr::filterToSql(filter_, resolver);
+  viewBase_ = view;
   if (master_ && !masterFields_.isEmpty()) {
     appliedMasterValues_ = masterValues();
     view << (appliedMasterValues_.isEmpty() ? expr::SqlFragment{QStringLiteral("0"), {}}
@@ -281,6 +294,7 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
 void Table::closeCursor() {
   window_ = nullptr;
   terms_.clear();
+  viewBase_.clear();
   if (tableOpen_ && connection_.isConnected()) connection_.locks().releaseAll(this);
   tableOpen_ = false;
 }

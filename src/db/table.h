@@ -107,6 +107,8 @@ private:
   expr::SqlFragment prefixCondition(const QList<KeyTerm> &terms, const QVariantList &values) const;
   QVariantList masterValues() const;
   void masterChanged();
+  // Points the open cursor at the master's new row when the view's SQL stays the same.
+  bool followMaster(const QVariantList &values);
   void connectionRolledBack();
   void connectionClosing();
   void connectionClosed();
@@ -124,6 +126,7 @@ private:
   QString masterFields_;
   QVariantList appliedMasterValues_;
   QList<KeyTerm> terms_;  // of the open view
+  QList<expr::SqlFragment> viewBase_;  // the open view's parts but the master's
   bool tableOpen_ = false;
   RowWindow *window_ = nullptr;  // the cursor, owned by the dataset
 };

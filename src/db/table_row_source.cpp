@@ -27,6 +27,12 @@ TableRowSource::TableRowSource(Connection &connection, const QString &table,
   select_ += from_;
 }
 
+bool TableRowSource::retarget(const expr::SqlFragment &view) {
+  if (view.sql != view_.sql) return false;
+  view_.params = view.params;
+  return true;
+}
+
 QString TableRowSource::orderBy(bool forward) const {
   // Once SQLite has chosen to sort the view, a LIMIT must not tempt it into walking the order
   // index over every row instead: a unary "+" keeps the terms from matching that index.

@@ -37,6 +37,9 @@ public:
                  const QList<OrderTerm> &order, const expr::SqlFragment &view);
 
   Connection &connection() const { return connection_; }
+  // Takes the values of a view of the same SQL (a detail following its master): the
+  // statements and the plan check stay. False, changing nothing, when the SQL differs.
+  bool retarget(const expr::SqlFragment &view);
 
   // The first (or, fromEnd, the last) rows of the view, in travel order.
   std::vector<Row> edge(bool fromEnd, int limit);

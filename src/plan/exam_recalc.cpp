@@ -128,10 +128,14 @@ bool ExamRecalc::run(bool all) {
   if (history.isEditing()) history.post();
   const db::Bookmark start = history.bookmark();
   bool done = false;
+  bool stored = false;  // the exam row was posted through the table and committed
   history.disableControls();
   withRestore(
       [&] {
-        const auto attempt = [&] { recalculate(start.rowId, all); };
+        const auto attempt = [&] {
+          recalculate(start.rowId, all);
+          stored = true;
+        };
         done = hooks_.tryLocked ? hooks_.tryLocked(attempt, true) : (attempt(), true);
       },
       [&] {
@@ -139,8 +143,9 @@ bool ExamRecalc::run(bool all) {
           db::Table &table;
           ~Enable() { table.enableControls(); }
         } enable{history};
-        // What the datasets show follows what is stored, whether it was written or not.
-        if (!exams.isEditing()) exams.refresh();
+        // What the datasets show follows what is stored, whether it was written or not; an
+        // exam row just posted shows what is stored already.
+        if (!stored && !exams.isEditing()) exams.refresh();
         history.refresh();
         history.gotoBookmark(start);
       });

@@ -19,6 +19,7 @@ public:
   bool run(bool all);
 
 private:
+  // Returns once the exam row is posted and the walk committed.
   void recalculate(qint64 startRow, bool all);
   void writeExam(const WalkExam &before, const WalkExam &after);
 

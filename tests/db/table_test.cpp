@@ -83,6 +83,16 @@ TEST_F(TableTest, DetailFollowsTheMasterRow) {
   components.enableControls();
   EXPECT_EQ(exams.recordCount(), 2);
   EXPECT_EQ(exams.fieldByName("EXAM_CODE").asString(), "A");
+
+  // A filtered detail keeps its filter while it follows the master.
+  exams.setFilter("SeqNo = 2");
+  exams.setFiltered(true);
+  EXPECT_EQ(walk(exams, "EXAM_CODE"), QStringList{"B"});
+  components.last();
+  EXPECT_EQ(exams.recordCount(), 1);
+  EXPECT_EQ(exams.fieldByName("SeqNo").asInteger(), 2);
+  components.first();
+  EXPECT_EQ(walk(exams, "EXAM_CODE"), QStringList{"B"});
 }
 
 TEST_F(TableTest, FilterOnAndOff) {
