@@ -428,7 +428,10 @@ Row Dataset::rowAfterPost(qint64 rowId) const {
 
 Field *Dataset::findField(const QString &name) const {
   const QString wanted = name.trimmed();
-  // Rules look fields up by name all the time: the length sorts out most names cheaply.
+  // Rules look fields up by name all the time, mostly spelt as defined: an exact match is
+  // cheap to find, and names are unique without regard to case.
+  for (const auto &field : fields_)
+    if (field->def().name == wanted) return field.get();
   for (const auto &field : fields_) {
     const QString &fieldName = field->def().name;
     if (fieldName.size() == wanted.size() && fieldName.compare(wanted, Qt::CaseInsensitive) == 0) return field.get();
