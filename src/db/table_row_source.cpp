@@ -148,8 +148,13 @@ std::vector<Row> TableRowSource::beyond(const Row &from, bool forward, int limit
 }
 
 std::optional<Row> TableRowSource::byId(qint64 id, bool inView) {
-  const QString idTest = rowIdColumn() + QStringLiteral(" = ?");
-  Statement &query = statement(select_ + (inView ? whereClause(idTest) : QStringLiteral(" WHERE ") + idTest));
+  // Rules read single rows all the time: the statement is looked up once.
+  Statement *&cached = byIdStatements_[inView ? 1 : 0];
+  if (!cached) {
+    const QString idTest = rowIdColumn() + QStringLiteral(" = ?");
+    cached = &statement(select_ + (inView ? whereClause(idTest) : QStringLiteral(" WHERE ") + idTest));
+  }
+  Statement &query = *cached;
   query.bind(inView ? bindView(query) : 1, id);
   std::vector<Row> rows;
   readRows(query, rows, 1);

@@ -76,7 +76,8 @@ private:
   QList<OrderTerm> order_;
   expr::SqlFragment view_;
   int columnCount_;
-  std::unordered_map<QString, Statement> statements_;
+  std::unordered_map<QString, Statement> statements_;  // never erased: pointers stay valid
+  Statement *byIdStatements_[2] = {};                  // of byId(), by inView
   std::optional<bool> sorts_;
 };
 
