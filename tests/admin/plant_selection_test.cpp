@@ -232,3 +232,18 @@ TEST_F(PlantSelectionTest, EscapeDuringAnInsertAsksAndKeepsEveryPlantListed) {
   EXPECT_EQ(listed(), QStringList({"ABC", "XYZ"}));
   EXPECT_EQ(dm.tblPlant.recordCount(), 2);
 }
+
+TEST_F(PlantSelectionTest, EnterOnARowChoosesItLikeADoubleClick) {
+  TdmOps &dm = connected({});
+  addPlant(dm, "ABC", "Alpha");
+  addPlant(dm, "XYZ", "Zulu");
+  TdlgSelPlant dialog(dm);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto *grid = dialog.findChild<widgets::DbGrid *>("grdPlant");
+  grid->setFocus();
+  dm.tblPlant.last();
+  EXPECT_TRUE(label(dialog, "lblPlantCode")->text().isEmpty());
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_EQ(label(dialog, "lblPlantCode")->text(), "XYZ");
+}

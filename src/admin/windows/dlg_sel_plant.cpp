@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QPointer>
+#include <QShortcut>
 
 namespace quenda {
 
@@ -65,6 +66,14 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
         colors.foreground = palette().color(QPalette::WindowText);
       });
   connect(ui_->grdPlant, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrentPlant(); });
+  // Enter on a row chooses it as a double-click does, so the keyboard alone gets past the list
+  // (an open cell editor keeps its Enter: the shortcut acts only while the grid has the focus).
+  for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto *choose = new QShortcut(key, ui_->grdPlant, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(choose, &QShortcut::activated, this, [this] {
+      if (!dm_.tblPlant.isEditing()) chooseCurrentPlant();
+    });
+  }
 
   widgets::DbNavigator *nav = ui_->navPlant;
   nav->setDataSource(&dm_.dtsPlant);
