@@ -2,6 +2,7 @@
 //  render_page  a 200-test trend plot page read and drawn by the plotter command renderer
 //               into a 1100 x 850 image ("ours") vs the same lines, ticks and labels, recorded
 //               once from that page, drawn straight with QPainter ("baseline").
+#include "bench/gui_bench_support.h"
 #include "plotter/page_renderer.h"
 #include "tests/plotter/recording_paint_device.h"
 #include "trending/plot_commands.h"
@@ -11,18 +12,9 @@
 #include <cmath>
 
 using namespace quenda::trending;
+using quenda::bench::ensureGuiApplication;
 
 namespace {
-
-// Fonts need a GUI application; the benchmarks' main does not make one.
-void ensureGuiApplication() {
-  static int argc = 1;
-  static char name[] = "quenda_bench";
-  static char *argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QGuiApplication(argc, argv);
-}
 
 QByteArray twoHundredPointPage() {
   PlotInfo info;

@@ -5,6 +5,7 @@
 //              on the same number of pages. The layout keeps drawing items per page, never a
 //              copy of the rows: the "items" counter is what it holds.
 #include "bench/bench_database.h"
+#include "bench/gui_bench_support.h"
 #include "db/catalog.h"
 #include "db/query.h"
 #include "reports/engine/page_painter.h"
@@ -17,17 +18,9 @@
 
 using namespace quenda;
 using namespace quenda::reports;
+using namespace quenda::bench;
 
 namespace {
-
-void ensureGuiApplication() {
-  static int argc = 1;
-  static char name[] = "quenda_bench";
-  static char *argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QGuiApplication(argc, argv);
-}
 
 constexpr int kRows = 10000;
 
@@ -85,14 +78,6 @@ ReportTemplate listTemplate() {
   return t;
 }
 
-QPdfWriter *letterWriter(const QString &path) {
-  auto *writer = new QPdfWriter(path);
-  writer->setPageSize(QPageSize(QSizeF(215.9, 279.4), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-  writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  writer->setResolution(1200);
-  return writer;
-}
-
 void reportPdfOurs(benchmark::State &state) {
   ensureGuiApplication();
   auto f = partsList();
@@ -126,28 +111,9 @@ void reportPdfBaseline(benchmark::State &state) {
   ReportData data;
   data.addPipeline("Master", &query);
   const LaidOutReport report = layoutReport(listTemplate(), data);
-  struct Text {
-    QRectF rectMm;
-    QString text;
-  };
-  std::vector<std::vector<Text>> pages;
-  for (const Page &p : report.pages) {
-    pages.emplace_back();
-    for (const DrawItem &d : p.items) pages.back().push_back({d.rect, d.text});
-  }
+  const PlainTextPages pages = plainTextPages(report);
   const QString path = f->dir.filePath("baseline.pdf");
-  for (auto _ : state) {
-    std::unique_ptr<QPdfWriter> writer(letterWriter(path));
-    QPainter painter(writer.get());
-    painter.setFont(QFont("Liberation Sans", 10));
-    const double scale = writer->logicalDpiX() / 25.4;
-    for (size_t n = 0; n < pages.size(); ++n) {
-      if (n > 0) writer->newPage();
-      for (const Text &t : pages[n])
-        painter.drawText(QRectF(t.rectMm.x() * scale, t.rectMm.y() * scale, t.rectMm.width() * scale, t.rectMm.height() * scale),
-                         Qt::AlignLeft | Qt::AlignVCenter, t.text);
-    }
-  }
+  for (auto _ : state) paintPlainTexts(pages, path, 10);
   state.counters["pages"] = double(pages.size());
 }
 

@@ -5,6 +5,7 @@
 //                      PDF, vs a QPainter loop writing the same texts at the same places on the
 //                      same number of pages.
 #include "bench/bench_database.h"
+#include "bench/gui_bench_support.h"
 #include "reports/engine/page.h"
 #include "reports/engine/report_export.h"
 #include "reports/engine/report_layout.h"
@@ -20,17 +21,9 @@
 
 using namespace quenda;
 using namespace quenda::reports;
+using namespace quenda::bench;
 
 namespace {
-
-void ensureGuiApplication() {
-  static int argc = 1;
-  static char name[] = "quenda_bench";
-  static char *argv[] = {name, nullptr};
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  new QGuiApplication(argc, argv);
-}
 
 constexpr int kExams = 1000;
 constexpr int kTestsPerExam = 100;  // 100 000 tests
@@ -85,14 +78,6 @@ struct HistoryRun {
   }
 };
 
-QPdfWriter *letterWriter(const QString &path) {
-  auto *writer = new QPdfWriter(path);
-  writer->setPageSize(QPageSize(QSizeF(215.9, 279.4), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-  writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-  writer->setResolution(1200);
-  return writer;
-}
-
 void historyOurs(benchmark::State &state) {
   ensureGuiApplication();
   HistoryPlant plant;
@@ -113,29 +98,9 @@ void historyBaseline(benchmark::State &state) {
   HistoryPlant plant;
   HistoryRun run(plant.folder);
   const LaidOutReport report = run.layout();
-  struct Text {
-    QRectF rectMm;
-    QString text;
-  };
-  std::vector<std::vector<Text>> pages;
-  for (const Page &p : report.pages) {
-    pages.emplace_back();
-    for (const DrawItem &d : p.items)
-      if (d.kind == DrawItem::Kind::Text) pages.back().push_back({d.rect, d.text});
-  }
+  const PlainTextPages pages = plainTextPages(report);
   const QString path = plant.dir.filePath("baseline.pdf");
-  for (auto _ : state) {
-    std::unique_ptr<QPdfWriter> writer(letterWriter(path));
-    QPainter painter(writer.get());
-    painter.setFont(QFont("Liberation Sans", 8));
-    const double scale = writer->logicalDpiX() / 25.4;
-    for (size_t n = 0; n < pages.size(); ++n) {
-      if (n > 0) writer->newPage();
-      for (const Text &t : pages[n])
-        painter.drawText(QRectF(t.rectMm.x() * scale, t.rectMm.y() * scale, t.rectMm.width() * scale, t.rectMm.height() * scale),
-                         Qt::AlignLeft | Qt::AlignVCenter, t.text);
-    }
-  }
+  for (auto _ : state) paintPlainTexts(pages, path, 8);
   state.counters["pages"] = double(pages.size());
 }
 
