@@ -6,10 +6,10 @@
 // The parts show where the time goes: reading the points through the datasets, and building
 // the commands from points already in memory.
 #include "bench/bench_database.h"
+#include "bench/shipped_databases.h"
 #include "db/data_source.h"
 #include "db/query.h"
 #include "db/table.h"
-#include "storage/structure_check.h"
 #include "trending/plot_set.h"
 #include <QDate>
 
@@ -23,9 +23,7 @@ constexpr qint32 kSession = 7;
 
 // A plant/unit and an operations database from the shipped structure files with 50 numeric
 // exams of 30 tests each, already appended to the session's plot tables.
-struct PlotBench {
-  QTemporaryDir plantDir, opsDir;
-  db::Connection plant, ops;
+struct PlotBench : ShippedDatabases {
   db::Table plots{plant, "T_PLOTS"}, points{plant, "T_PLOTPOINTS"}, exams{plant, "EXAMS"},
       definitions{ops, "EXAMDEFINITION"}, components{plant, "COMPONENTS"}, surveillances{plant, "SURVEILLANCE"};
   db::Query scriptQuery{plant}, listQuery{plant};
@@ -33,12 +31,6 @@ struct PlotBench {
   std::unique_ptr<trending::PlotSet> set;
 
   PlotBench() {
-    storage::VerifyStructure(plantDir.path() + "/", QUENDA_SOURCE_DIR "/install/QuendaPlant.ads", true, "Local");
-    storage::VerifyStructure(opsDir.path() + "/", QUENDA_SOURCE_DIR "/install/Quenda.ads", true, "Local");
-    plant.setPath(plantDir.path());
-    plant.connectDatabase();
-    ops.setPath(opsDir.path());
-    ops.connectDatabase();
     fill();
 
     plots.setIndexName("BYPLOTNO");
@@ -53,7 +45,9 @@ struct PlotBench {
     const trending::PlotTables tables{plant, plots, points, exams, definitions, components, surveillances,
                                       scriptQuery, listQuery};
     trending::SetupPlotTables(tables);
-    set = std::make_unique<trending::PlotSet>(tables, trending::PlotHooks{.sessionId = [] { return kSession; }});
+    trending::PlotHooks hooks;
+    hooks.sessionId = [] { return kSession; };
+    set = std::make_unique<trending::PlotSet>(tables, hooks);
     for (db::Table *t : {&exams, &definitions, &components, &surveillances, &plots, &points}) t->open();
   }
 

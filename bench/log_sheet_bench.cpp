@@ -3,15 +3,14 @@
 // one transaction: insert each history row, update each exam (status, limits, reference,
 // last test, next due), update each sheet row, delete the unanswered rows.
 #include "bench/bench_database.h"
+#include "bench/shipped_databases.h"
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
 #include "db/query.h"
 #include "db/table.h"
 #include "db/transaction.h"
 #include "plan/ist_plan.h"
-#include "storage/structure_check.h"
 #include <QDate>
-#include <QFileInfo>
 
 using namespace quenda;
 
@@ -20,21 +19,10 @@ namespace {
 constexpr int kRows = 200;
 constexpr int kEarlierTests = 50;
 
-// The program folder beside the benchmark's folder holds the structure files.
-QString programFolder() { return QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath() + "/../bin/"; }
-
-struct PlantFixture {
-  QTemporaryDir plantDir, opsDir;
-  db::Connection plant, ops;
+struct PlantFixture : ShippedDatabases {
   int sheetNo = 0;
 
   PlantFixture() {
-    storage::VerifyStructure(plantDir.path() + "/", programFolder() + "QuendaPlant.ads", true, "Local");
-    storage::VerifyStructure(opsDir.path() + "/", programFolder() + "Quenda.ads", true, "Local");
-    plant.setPath(plantDir.path());
-    plant.connectDatabase();
-    ops.setPath(opsDir.path());
-    ops.connectDatabase();
     db::Transaction t(plant);
     plant.exec("INSERT INTO SURVEILLANCE (SURV_ID, Procedure, Revision_Number) VALUES ('S1', 'OP-1', '1')");
     const QDate start(2000, 1, 1);

@@ -7,11 +7,11 @@
 //                   exam and component rows kept as deleted, the datasets re-read) vs the bare
 //                   DELETE statements in one transaction.
 #include "bench/bench_database.h"
+#include "bench/shipped_databases.h"
 #include "db/query.h"
 #include "db/table.h"
 #include "db/transaction.h"
 #include "plan/ist_plan.h"
-#include "storage/structure_check.h"
 #include <QDate>
 #include <QDateTime>
 
@@ -25,9 +25,7 @@ constexpr int kTestsPerExam = 200;
 
 // A plant/unit and an operations database from the shipped structure files, with the data
 // module's plan datasets on them.
-struct PlanBench {
-  QTemporaryDir plantDir, opsDir;
-  db::Connection plant, ops;
+struct PlanBench : ShippedDatabases {
   db::Table components{plant, "COMPONENTS"}, componentsSearch{plant, "COMPONENTS"}, exams{plant, "EXAMS"},
       history{plant, "HISTORY"}, examDefinition{ops, "EXAMDEFINITION"}, edLookup{ops, "EXAMDEFINITION"},
       surveillance{plant, "SURVEILLANCE"}, survSteps{plant, "SURVEILLANCE_STEPS"},
@@ -38,12 +36,6 @@ struct PlanBench {
   std::unique_ptr<plan::IstPlan> rules;
 
   PlanBench() {
-    storage::VerifyStructure(plantDir.path() + "/", QUENDA_SOURCE_DIR "/install/QuendaPlant.ads", true, "Local");
-    storage::VerifyStructure(opsDir.path() + "/", QUENDA_SOURCE_DIR "/install/Quenda.ads", true, "Local");
-    plant.setPath(plantDir.path());
-    plant.connectDatabase();
-    ops.setPath(opsDir.path());
-    ops.connectDatabase();
     exams.setIndexName("BYSEQNO");
     exams.setMasterSource(&componentSource);
     exams.setMasterFields("COMP_ID");
