@@ -224,9 +224,11 @@ QStringList TdmOps::ListPlantFolders(const QString &folder) const {
 }
 
 void TdmOps::SetPlantTablesActive(bool active) {
+  // Look-up tables open before the tables whose look-up fields read them: a row read first
+  // would keep empty look-ups until it is read again.
   db::Dataset *datasets[] = {&tblComponents,   &tblExams,        &tblEDLookup,     &tblHistory,
-                             &tblSurveillance, &qryExamIDLookup, &tblSurvSteps,    &tblTestSheet,
-                             &tblTSLookup,     &tblTestSheetData, &tblTSEDLookup,  &tblTSCompLookup,
+                             &tblSurveillance, &qryExamIDLookup, &tblSurvSteps,    &tblTSLookup,
+                             &tblTestSheet,    &tblTSEDLookup,   &tblTSCompLookup, &tblTestSheetData,
                              &tblRecordList,   &tblPlots,        &tblPlotEXLookup, &tblPlotEDLookup,
                              &tblPlotCOLookup, &tblPlotSULookup, &tblPlotPoints};
   for (db::Dataset *d : datasets) {

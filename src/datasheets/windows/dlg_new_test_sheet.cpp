@@ -1,4 +1,5 @@
 #include "datasheets/windows/dlg_new_test_sheet.h"
+#include "base/date_format.h"
 #include "base/prompts.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
@@ -9,12 +10,13 @@
 #include "widgets/db_navigator.h"
 #include "widgets/field_look.h"
 #include "widgets/run_guarded.h"
+#include "widgets/value_text.h"
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,7 +29,7 @@ constexpr char kLockedText[] = "Record is locked by another user. Try again late
 
 TdlgNewTestSheet::TdlgNewTestSheet(TdmOps &dm, QWidget *parent)
     : QDialog(parent), dm_(dm), surveillance_(dm.adcPlant, "SURVEILLANCE.ADT"), source_(&surveillance_),
-      cbxSurveillance_(new QComboBox), edtTestDate_(new QDateEdit), edtRemarks_(new QPlainTextEdit),
+      cbxSurveillance_(new QComboBox), edtTestDate_(new QLineEdit), edtRemarks_(new QPlainTextEdit),
       edtRevisionNumber_(new widgets::DbEdit), edtRevisionDate_(new widgets::DbDateEdit),
       navRevision_(new widgets::DbNavigator) {
   setWindowTitle("Append Data Sheet");
@@ -44,11 +46,9 @@ TdlgNewTestSheet::TdlgNewTestSheet(TdmOps &dm, QWidget *parent)
   layout->addWidget(cbxSurveillance_);
   widgets::applyFieldLook(cbxSurveillance_, widgets::FieldLook::Browsing);
   auto *form = new QFormLayout;
-  edtTestDate_->setCalendarPopup(true);
-  edtTestDate_->setDisplayFormat("MM/dd/yyyy");
-  // The lowest date stands for "no date", shown as an empty entry.
-  edtTestDate_->setMinimumDate(QDate(1899, 12, 30));
-  edtTestDate_->setSpecialValueText(" ");
+  // Typed like every date entry of the program; left empty, the steps start without a date.
+  edtTestDate_->setPlaceholderText(ShortDateFormat());
+  edtTestDate_->setMaxLength(20);
   form->addRow("Test Date", edtTestDate_);
   layout->addLayout(form);
   layout->addWidget(new QLabel("Remarks common to all steps... (optional)"));
@@ -99,7 +99,6 @@ TdlgNewTestSheet::TdlgNewTestSheet(TdmOps &dm, QWidget *parent)
                                 list.fieldByName("SURV_ID").asString().trimmed());
     surveillance_.open();
   });
-  edtTestDate_->setDate(edtTestDate_->minimumDate());
   connect(cbxSurveillance_, &QComboBox::currentIndexChanged, this, [this] { chooseSurveillance(); });
   if (cbxSurveillance_->count() > 0) cbxSurveillance_->setCurrentIndex(0);
   chooseSurveillance();
@@ -110,8 +109,14 @@ TdlgNewTestSheet::~TdlgNewTestSheet() = default;
 
 QString TdlgNewTestSheet::surveillanceKey() const { return cbxSurveillance_->currentData().toString(); }
 
-QDate TdlgNewTestSheet::testDate() const {
-  return edtTestDate_->date() == edtTestDate_->minimumDate() ? QDate() : edtTestDate_->date();
+QDate TdlgNewTestSheet::testDate() const { return widgets::parseDateEntry(edtTestDate_->text()).date; }
+
+bool TdlgNewTestSheet::checkTestDate() {
+  if (widgets::parseDateEntry(edtTestDate_->text()).valid) return true;
+  ErrorBox(widgets::invalidDateMessage(edtTestDate_->text()));
+  edtTestDate_->setFocus();
+  edtTestDate_->selectAll();
+  return false;
 }
 
 QString TdlgNewTestSheet::remarks() const { return edtRemarks_->toPlainText(); }
@@ -132,7 +137,7 @@ bool TdlgNewTestSheet::postRevision() { return RunGuarded([this] { dm_.PostAndCl
 
 void TdlgNewTestSheet::accept() {
   if (!postRevision()) return;
-  if (surveillanceKey().isEmpty()) return;
+  if (surveillanceKey().isEmpty() || !checkTestDate()) return;
   QDialog::accept();
 }
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class QLineEdit;
 class QPlainTextEdit;
 
 namespace quenda {
@@ -27,7 +27,7 @@ public:
   ~TdlgNewTestSheet() override;
 
   QString surveillanceKey() const;
-  // Null when no date was chosen.
+  // Null when no date was typed (or the text is not a date: OK refuses that).
   QDate testDate() const;
   QString remarks() const;
 
@@ -40,12 +40,13 @@ private:
   void chooseSurveillance();
   void showRevisionLook();
   bool postRevision();
+  bool checkTestDate();
 
   TdmOps &dm_;
   db::Table surveillance_;
   db::DataSource source_;
   QComboBox *cbxSurveillance_;
-  QDateEdit *edtTestDate_;
+  QLineEdit *edtTestDate_;
   QPlainTextEdit *edtRemarks_;
   widgets::DbEdit *edtRevisionNumber_;
   widgets::DbDateEdit *edtRevisionDate_;

@@ -1,10 +1,12 @@
 #include "datasheets/windows/frm_test_sheet.h"
+#include "base/date_format.h"
 #include "base/ini_out.h"
 #include "base/prompter.h"
 #include "base/prompts.h"
 #include "base/status.h"
 #include "datasheets/result_entry.h"
 #include "datasheets/windows/dlg_new_test_sheet.h"
+#include "db/field.h"
 #include "db/table.h"
 #include "shell/data_module.h"
 #include "shell/rights.h"
@@ -74,6 +76,32 @@ private:
   TdmOps &dm_;
 };
 
+// The live step's value entry: while it has the focus it shows the text as typed, otherwise
+// the result as the other steps show it (12.500, Pass, Fail).
+class ResultEntry : public widgets::DbEdit {
+public:
+  ResultEntry(TdmOps &dm, QWidget *parent) : widgets::DbEdit(parent), dm_(dm) {
+    connect(&link(), &widgets::FieldLink::dataChanged, this, &ResultEntry::showResult);
+  }
+
+protected:
+  void focusInEvent(QFocusEvent *event) override {
+    widgets::DbEdit::focusInEvent(event);
+    if (const db::Field *f = link().field(); f && !hasPendingText()) setText(f->asString());
+  }
+  void focusOutEvent(QFocusEvent *event) override {
+    widgets::DbEdit::focusOutEvent(event);
+    showResult();
+  }
+
+private:
+  void showResult() {
+    if (!hasFocus() && !hasPendingText()) setText(dm_.TestMVDisplayText());
+  }
+
+  TdmOps &dm_;
+};
+
 QLabel *label(const QString &text, QWidget *parent, int x, int y, int w = 0) {
   auto *l = new QLabel(text, parent);
   l->move(x, y);
@@ -120,7 +148,7 @@ TfrmTestSheet *TfrmTestSheet::Open(TdmOps &dm, QWidget *parent) {
 }
 
 void TfrmTestSheet::buildLayout() {
-  auto *menu = menuBar()->addMenu("Data Sheets");
+  auto *menu = menuBar()->addMenu("&Data Sheets");
   menu->setObjectName("mnuDataSheets");
   miNew_ = menu->addAction("New...", this, [this] { RunGuarded([this] { NewSheet(); }); });
   miNew_->setObjectName("miNew");
@@ -129,9 +157,9 @@ void TfrmTestSheet::buildLayout() {
   menu->addSeparator();
   miLogSheets_ = menu->addAction("Log Sheet(s)...", this, [this] { RunGuarded([this] { LogSheet(); }); });
   miLogSheets_->setObjectName("miLogSheets");
-  QMenu *reportsMenu = menuBar()->addMenu("Reports");
-  reportsMenu->setObjectName("mnuReports");
-  reports::InstallReportMenu(dm_, *reportsMenu, "rgTestSheet", this);
+  mnuReports_ = menuBar()->addMenu("&Reports");
+  mnuReports_->setObjectName("mnuReports");
+  reports::InstallReportMenu(dm_, *mnuReports_, "rgTestSheet", this);
 
   auto *central = new QWidget;
   auto *layout = new QVBoxLayout(central);
@@ -145,10 +173,9 @@ void TfrmTestSheet::buildLayout() {
   button(btnHelp_, "btnHelp", "Help");
   button(btnAppendTestSheet_, "btnAppendTestSheet", "New...");
   button(btnLogSheets_, "btnLogSheets", "Log Data Sheet...");
-  QPushButton *btnPrint = nullptr;
-  button(btnPrint, "btnPrintTestSheet", "Print Data Sheet");
-  btnPrint->setMenu(new QMenu(btnPrint));
-  reports::InstallDataSheetPrintMenu(dm_, *btnPrint->menu(), this,
+  button(btnPrintTestSheet_, "btnPrintTestSheet", "Print Data Sheet");
+  btnPrintTestSheet_->setMenu(new QMenu(btnPrintTestSheet_));
+  reports::InstallDataSheetPrintMenu(dm_, *btnPrintTestSheet_->menu(), this,
                                      [this] { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); });
   btnAppendTestSheet_->setToolTip("Create a new Data Sheet");
   navTestSheet_ = new widgets::DbNavigator;
@@ -224,6 +251,10 @@ void TfrmTestSheet::buildLayout() {
   cgTestSheetData_->setPanelFactory(
       [this](QWidget *panel, const widgets::GridRowValues &row, bool live) { buildPanel(panel, row, live); });
   cgTestSheetData_->setDataSource(&dm_.dtsTestSheetData);
+  // The grid brings the current step into view before its panels are laid out; once they are,
+  // the whole step (its remarks too) is shown.
+  connect(&dm_.dtsTestSheetData, &db::DataSource::dataChanged, this, &TfrmTestSheet::showCurrentStep,
+          Qt::QueuedConnection);
   rightLayout->addWidget(cgTestSheetData_, 1);
 
   navTestSheetData_ = new widgets::DbNavigator;
@@ -242,47 +273,59 @@ void TfrmTestSheet::buildLayout() {
                    rows.fieldByName("Modified").asDateTime().date().toString("yyyy-MM-dd"));
   });
 
-  // The current step's previous test, limits and reference.
+  // The current step's previous test, limits and reference, under their headings.
   auto *bottom = new QGridLayout;
-  bottom->addWidget(navTestSheetData_, 0, 0, 2, 1);
+  bottom->setHorizontalSpacing(4);
+  bottom->setVerticalSpacing(2);
+  bottom->addWidget(navTestSheetData_, 0, 0, 1, 2, Qt::AlignLeft);
+  bottom->addWidget(new QLabel("Previous Test"), 0, 2, 1, 2);
+  bottom->addWidget(new QLabel("Current Limits"), 0, 4, 1, 4);
+  bottom->addWidget(new QLabel("Reference"), 0, 8);
   const std::tuple<const char *, const char *, int, int> bottomFields[] = {
-      {"Comp:", "Component_Number", 0, 1}, {"Exam:", "EXAM_CODE", 1, 1},
-      {"Previous Test  Value", "LastTest_MV", 0, 3}, {"Date", "LastTest_Date", 1, 3},
-      {"Current Limits  UR =", "UR_Limit", 0, 5}, {"UA =", "UA_Limit", 1, 5},
-      {"LR=", "LR_Limit", 0, 7}, {"LA =", "LA_Limit", 1, 7}, {"Reference", "Reference_Value", 0, 9}};
+      {"Comp:", "Component_Number", 1, 0}, {"Exam:", "EXAM_CODE", 2, 0},
+      {"Value", "LastTest_MV", 1, 2},      {"Date", "LastTest_Date", 2, 2},
+      {"UR =", "UR_Limit", 1, 4},          {"UA =", "UA_Limit", 1, 6},
+      {"LR=", "LR_Limit", 2, 4},           {"LA =", "LA_Limit", 2, 6},
+      {"", "Reference_Value", 1, 8}};
   for (const auto &[caption, field, r, c] : bottomFields) {
-    bottom->addWidget(new QLabel(caption), r, c);
     auto *e = boundEntry<widgets::DbEdit>(&dm_.dtsTestSheetData, field, QString("edtCur") + field);
     e->setFieldReadOnly(true);
-    e->setFixedWidth(95);
+    e->setFixedWidth(c == 0 ? 110 : 80);
     widgets::applyFieldLook(e, widgets::FieldLook::ReadOnly);
-    bottom->addWidget(e, r, c + 1);
+    if (*caption) bottom->addWidget(new QLabel(caption), r, c);
+    bottom->addWidget(e, r, *caption ? c + 1 : c);
   }
+  bottom->setColumnStretch(9, 1);
   rightLayout->addLayout(bottom);
   splitter->addWidget(right);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({200, 680});
+  splitter->setSizes({210, 670});
   layout->addWidget(splitter, 1);
   setCentralWidget(central);
 }
 
 void TfrmTestSheet::buildPanel(QWidget *panel, const widgets::GridRowValues &row, bool live) {
+  // First line: the step and its value; second line: date, baseline box and remarks, so that a
+  // step fits the window at its smallest.
   label("Step:", panel, 4, 6);
-  label(row.text("Step_Number"), panel, 40, 6, 60)->setObjectName("lblStep_Number");
-  label("Component:", panel, 104, 6);
-  label(row.text("Component_Number"), panel, 178, 6, 110)->setObjectName("lblComponent_Number");
-  label("Exam:", panel, 292, 6);
-  label(row.text("EXAM_CODE"), panel, 330, 6, 80)->setObjectName("lblEXAM_CODE");
-  label("Value:", panel, 414, 6);
-  label(row.text("Units"), panel, 552, 6, 60)->setObjectName("lblUnits");
-  label("Date:", panel, 614, 6);
-  label("Remarks:", panel, 4, 36);
+  label(row.text("Step_Number"), panel, 40, 6, 56)->setObjectName("lblStep_Number");
+  label("Component:", panel, 100, 6);
+  label(row.text("Component_Number"), panel, 176, 6, 120)->setObjectName("lblComponent_Number");
+  label("Exam:", panel, 300, 6);
+  label(row.text("EXAM_CODE"), panel, 338, 6, 80)->setObjectName("lblEXAM_CODE");
+  label("Value:", panel, 422, 6);
+  label(row.text("Units"), panel, 562, 6, 60)->setObjectName("lblUnits");
+  label("Date:", panel, 4, 38);
+  label("Remarks:", panel, 252, 38);
 
   const QString status = row.text("New_Status");
   QWidget *value, *date, *reference, *remarks;
   if (live) {
     db::DataSource *rows = &dm_.dtsTestSheetData;
-    auto *entry = boundEntry<widgets::DbEdit>(rows, "Test_MV", "edtTest_MV", panel);
+    auto *entry = new ResultEntry(dm_, panel);
+    entry->setObjectName("edtTest_MV");
+    entry->setDataSource(rows);
+    entry->setFieldName("Test_MV");
     entry->setAlignment(Qt::AlignRight);
     value = entry;
     date = boundEntry<widgets::DbDateEdit>(rows, "Test_Date", "edtTest_Date", panel);
@@ -321,23 +364,23 @@ void TfrmTestSheet::buildPanel(QWidget *panel, const widgets::GridRowValues &row
     p.setColor(QPalette::Text, ContrastColor(back));
     entry->setPalette(p);
     value = entry;
-    const QDate d = row.value("Test_Date").toDate();
-    date = new QLineEdit(d.isValid() ? d.toString("MM/dd/yyyy") : QString(), panel);
+    date = new QLineEdit(FormatShortDate(row.value("Test_Date").toDate()), panel);
     static_cast<QLineEdit *>(date)->setReadOnly(true);
     auto *box = new QCheckBox(panel);
     box->setChecked(row.value("IsReferenceTest").toBool());
-    box->setEnabled(false);
+    box->setFocusPolicy(Qt::NoFocus);
     reference = box;
     remarks = new QLineEdit(row.text("Remarks"), panel);
     static_cast<QLineEdit *>(remarks)->setReadOnly(true);
     // A click anywhere on a shown panel chooses its step.
     for (QWidget *w : {value, date, reference, remarks}) w->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  value->setGeometry(452, 2, 96, 24);
-  date->setGeometry(652, 2, 96, 24);
-  reference->setGeometry(756, 4, 110, 22);
+  value->setGeometry(462, 2, 96, 24);
+  date->setGeometry(40, 34, 90, 24);
+  reference->setGeometry(138, 35, 110, 22);
   if (auto *box = qobject_cast<QCheckBox *>(reference)) box->setText("Baseline Test");
-  remarks->setGeometry(64, 32, qMax(200, cgTestSheetData_->viewport()->width() - 64 - 24), 30);
+  constexpr int remarksLeft = 312;
+  remarks->setGeometry(remarksLeft, 32, qMax(150, cgTestSheetData_->viewport()->width() - remarksLeft - 24), 30);
   widgets::applyFieldLook({date, remarks}, logged() ? widgets::FieldLook::ReadOnly : widgets::FieldLook::Editing);
 }
 
@@ -349,7 +392,15 @@ void TfrmTestSheet::showEvent(QShowEvent *event) {
   registered_ = true;
   btnHelp_->setEnabled(true);
   dm_.TestSheetOnViewChange = [this] { viewChanged(); };
-  dm_.TestSheetAfterScroll = [this] { focusValueEntry(); };
+  // Another sheet's steps are built after the scroll, so the focus moves once they are.
+  dm_.TestSheetAfterScroll = [this] {
+    if (focusQueued_) return;
+    focusQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+      focusQueued_ = false;
+      focusValueEntry();
+    }, Qt::QueuedConnection);
+  };
   viewChanged();
   focusValueEntry();
 }
@@ -375,10 +426,17 @@ void TfrmTestSheet::resizeEvent(QResizeEvent *event) {
 }
 
 void TfrmTestSheet::focusValueEntry() {
-  if (cgTestSheetData_->currentRow() < 0) return;
+  // Typing a surveillance number into the search moves through the sheets: the keys stay there.
+  if (edtSearch_->hasFocus() || cgTestSheetData_->currentRow() < 0) return;
   if (QWidget *panel = cgTestSheetData_->panel(cgTestSheetData_->currentRow()))
     if (auto *entry = panel->findChild<widgets::DbEdit *>("edtTest_MV"); entry && !entry->isReadOnly())
       entry->setFocus();
+}
+
+void TfrmTestSheet::showCurrentStep() {
+  if (cgTestSheetData_->currentRow() < 0) return;
+  if (QWidget *panel = cgTestSheetData_->panel(cgTestSheetData_->currentRow()))
+    cgTestSheetData_->ensureWidgetVisible(panel, 0, 0);
 }
 
 void TfrmTestSheet::setView(int index) {
@@ -398,8 +456,10 @@ void TfrmTestSheet::viewChanged() {
 void TfrmTestSheet::enableCommands() {
   const bool current = !dm_.TestSheetIsEmpty();
   miErase_->setEnabled(current);
+  mnuReports_->menuAction()->setEnabled(current);
   btnLogSheets_->setEnabled(current && !logged());
   miLogSheets_->setEnabled(current && !logged());
+  btnPrintTestSheet_->setEnabled(current && logged());
 }
 
 void TfrmTestSheet::searchProcedure(const QString &text) {
@@ -421,7 +481,10 @@ void TfrmTestSheet::searchProcedure(const QString &text) {
 void TfrmTestSheet::NewSheet() {
   if (!dm_.HasRight(tsTSIns)) return;
   TdlgNewTestSheet dialog(dm_, this);
-  if (dialog.exec() == QDialog::Accepted) dm_.NewTestSheet(dialog.surveillanceKey(), dialog.remarks(), dialog.testDate());
+  if (dialog.exec() == QDialog::Accepted) {
+    dm_.NewTestSheet(dialog.surveillanceKey(), dialog.remarks(), dialog.testDate());
+    focusValueEntry();  // ready for the first result
+  }
   enableCommands();
 }
 

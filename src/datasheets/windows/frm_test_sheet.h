@@ -5,6 +5,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace quenda {
@@ -56,21 +57,22 @@ private:
   void buildPanel(QWidget *panel, const widgets::GridRowValues &row, bool live);
   void searchProcedure(const QString &text);
   void focusValueEntry();
+  void showCurrentStep();
   void restorePlacement();
   void savePlacement();
   bool logged() const;
 
   TdmOps &dm_;
-  QPushButton *btnExit_, *btnHelp_, *btnAppendTestSheet_, *btnLogSheets_;
+  QPushButton *btnExit_, *btnHelp_, *btnAppendTestSheet_, *btnLogSheets_, *btnPrintTestSheet_;
   widgets::DbNavigator *navTestSheet_, *navTestSheetData_;
   QComboBox *cbxView_;
   widgets::DbGrid *grdSurveillance_;
   QLineEdit *edtSearch_;
-  QLabel *lblSheet_;
   widgets::DbControlGrid *cgTestSheetData_;
-  QLabel *lblCurrent_;
   QAction *miNew_, *miErase_, *miLogSheets_;
+  QMenu *mnuReports_;
   bool registered_ = false;
+  bool focusQueued_ = false;
 };
 
 } // namespace quenda

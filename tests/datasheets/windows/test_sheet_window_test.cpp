@@ -16,6 +16,12 @@ namespace {
 
 class SheetWindow : public SheetFixture {
 protected:
+  // Closed windows delete themselves later; that must happen while their data module lives.
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SheetFixture::TearDown();
+  }
+
   TdmOps &withSheets() {
     TdmOps &dm = openPlant();
     component(dm, "C1", "P-101");
@@ -35,9 +41,18 @@ protected:
     return w;
   }
 
+  static widgets::DbControlGrid *grid(TfrmTestSheet &window) {
+    return child<widgets::DbControlGrid>(&window, "cgTestSheetData");
+  }
+
   static QLineEdit *liveValue(TfrmTestSheet &window) {
-    auto *grid = child<widgets::DbControlGrid>(&window, "cgTestSheetData");
-    return grid->panel(grid->currentRow())->findChild<QLineEdit *>("edtTest_MV");
+    return grid(window)->panel(grid(window)->currentRow())->findChild<QLineEdit *>("edtTest_MV");
+  }
+
+  // Focus changes need the window to be the active one.
+  static void activate(QWidget &window) {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
 };
 
@@ -48,7 +63,9 @@ TEST_F(SheetWindow, LoggedViewRefusesTypingAndOffersNoLogging) {
   auto *window = new TfrmTestSheet(dm);
   window->show();
   auto *log = child<QPushButton>(window, "btnLogSheets");
+  auto *print = child<QPushButton>(window, "btnPrintTestSheet");
   EXPECT_TRUE(log->isEnabled());
+  EXPECT_FALSE(print->isEnabled());
   EXPECT_FALSE(liveValue(*window)->isReadOnly());
   EXPECT_EQ(window->windowTitle(), "Inservice Test Entry - Open Data Sheets");
 
@@ -57,6 +74,7 @@ TEST_F(SheetWindow, LoggedViewRefusesTypingAndOffersNoLogging) {
   EXPECT_EQ(window->windowTitle(), "Inservice Test Entry - Logged Data Sheets");
   EXPECT_EQ(child<QComboBox>(window, "cbxView")->currentIndex(), 1);
   EXPECT_FALSE(log->isEnabled());
+  EXPECT_TRUE(print->isEnabled());
   QLineEdit *value = liveValue(*window);
   EXPECT_TRUE(value->isReadOnly());
   QTest::keyClicks(value, "12");
@@ -71,6 +89,7 @@ TEST_F(SheetWindow, AlertValueTurnsTheEntryYellowOncePosted) {
   TdmOps &dm = withSheets();
   auto *window = new TfrmTestSheet(dm);
   window->show();
+  activate(*window);
   QLineEdit *value = liveValue(*window);
   value->setFocus();
   QTest::keyClicks(value, "14");  // between UA 13.5 and UR 15
@@ -80,6 +99,45 @@ TEST_F(SheetWindow, AlertValueTurnsTheEntryYellowOncePosted) {
   EXPECT_EQ(dm.tblTestSheetData.fieldByName("New_Status").asString(), "A");
   EXPECT_EQ(value->palette().color(QPalette::Base), QColor(Qt::yellow));
   EXPECT_EQ(value->palette().color(QPalette::Text), QColor(Qt::black));
+  // Left for the remarks, the entry shows the result as every other step does.
+  value->setFocus();
+  grid(*window)->panel(grid(*window)->currentRow())->findChild<QWidget *>("edtRemarks")->setFocus();
+  EXPECT_EQ(value->text(), "14.000");
+  window->close();
+}
+
+TEST_F(SheetWindow, HeaderAndCurrentStepShowTheirLookupsAfterThePlantReopens) {
+  TdmOps &dm = withSheets();
+  // The sheets already exist when the plant/unit opens, as at every start.
+  dm.SetPlantTablesActive(false);
+  dm.SetPlantTablesActive(true);
+  auto *window = new TfrmTestSheet(dm);
+  window->show();
+  EXPECT_EQ(child<widgets::DbEdit>(window, "edtProcedure")->text(), "OP-1");
+  EXPECT_EQ(child<widgets::DbEdit>(window, "edtRevision_Number")->text(), "3");
+  EXPECT_EQ(child<widgets::DbEdit>(window, "edtCurComponent_Number")->text(), "P-101");
+  window->close();
+}
+
+TEST_F(SheetWindow, SearchKeepsTheKeysWhileItMovesThroughTheSheets) {
+  TdmOps &dm = withSheets();
+  dm.NewTestSheet("S2", QString(), QDate());
+  dm.tblTestSheet.first();
+  auto *window = new TfrmTestSheet(dm);
+  window->show();
+  activate(*window);
+  auto *search = child<QLineEdit>(window, "edtSearch");
+  search->setFocus();
+  QTest::keyClicks(search, "op-2");
+  QApplication::processEvents();
+  EXPECT_EQ(search->text(), "OP-2");
+  EXPECT_EQ(dm.tblTestSheet.fieldByName("Procedure").asString(), "OP-2");
+  EXPECT_TRUE(search->hasFocus());
+  // Choosing a sheet from the list puts the keys into its first value.
+  child<QWidget>(window, "grdSurveillance")->setFocus();
+  dm.tblTestSheet.first();
+  QApplication::processEvents();
+  EXPECT_TRUE(liveValue(*window)->hasFocus());
   window->close();
 }
 
@@ -113,4 +171,13 @@ TEST_F(SheetWindow, NewSheetDialogShowsTheChosenSurveillancesRevision) {
   EXPECT_EQ(number->text(), "7B");
   EXPECT_EQ(child<QLineEdit>(&dialog, "edtRevision_Date")->text(), "02/03/2011");
   EXPECT_TRUE(dialog.testDate().isNull());
+
+  // The test date is typed; a text that is no date keeps the dialog open.
+  auto *date = child<QLineEdit>(&dialog, "edtTestDate");
+  QTest::keyClicks(date, "3/15/2025");
+  EXPECT_EQ(dialog.testDate(), QDate(2025, 3, 15));
+  date->setText("13/45/2025");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_EQ(prompter.texts(), QStringList{"'13/45/2025' is not a valid date."});
 }
