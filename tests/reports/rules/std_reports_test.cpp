@@ -28,12 +28,12 @@ protected:
                                   QVariantList{"C2", "V", "1V-202", "CVCS", "Letdown isolation", "Gate"}})
       ins(plant, "insert into COMPONENTS (COMP_ID, RECORD_TYPE, Component_Number, System, Description, Comp_Type, "
                  "ASME_Class, IST_Category) values (?, ?, ?, ?, ?, ?, '2', 'A')", c);
-    for (const QVariantList &e : {QVariantList{"E1", "C1", "ED1", "DP", "A", 50.0, "2026-11-01"},
-                                  QVariantList{"E2", "C1", "ED2", "FLOW", "N", 400.0, "2027-01-15"},
-                                  QVariantList{"E3", "C2", "ED3", "STROKE", "R", 10.0, "2026-12-20"}})
+    for (const QVariantList &e : {QVariantList{"E1", "C1", "ED1", "DP", "A", 50.0, "2026-11-01", 3, "M"},
+                                  QVariantList{"E2", "C1", "ED2", "FLOW", "N", 400.0, "2027-01-15", 3, "M"},
+                                  QVariantList{"E3", "C2", "ED3", "STROKE", "R", 10.0, "2026-12-20", 92, "D"}})
       ins(plant, "insert into EXAMS (EXAM_ID, COMP_ID, EXAMDEF_ID, EXAM_CODE, Status, Reference_Value, NextTestDue, "
-                 "Reference_Date, LastTest_Date, UA_Limit, UR_Limit, LA_Limit, LR_Limit, Test_Frequency) "
-                 "values (?, ?, ?, ?, ?, ?, ?, '2025-01-10', '2026-08-01', 55, 60, 45, 40, 'Q')", e);
+                 "TF_Count, TF_DM, Reference_Date, LastTest_Date, UA_Limit, UR_Limit, LA_Limit, LR_Limit) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, '2025-01-10', '2026-08-01', 55, 60, 45, 40)", e);
     int seq = 0;
     for (const QVariantList &h : {QVariantList{"E1", "C1", "2026-02-01", 51.0, "N"}, QVariantList{"E1", "C1", "2026-05-01", 56.5, "A"},
                                   QVariantList{"E2", "C1", "2026-05-01", 402.0, "N"}, QVariantList{"E3", "C2", "2026-06-03", 12.5, "R"}})
@@ -121,8 +121,8 @@ struct Expectation {
 TEST_F(StdReports, EachRunsHeadlessToPdf) {
   const Expectation cases[] = {
       {"plan_component_list.xml", "", {"IST Component List", "System: CVCS", "System: RHR", "1P-101", "Letdown isolation", "Page 1 of 1"}, {}},
-      {"plan_exam_status.xml", "", {"IST Exam Status", "1P-101", "RHR pump A", "FLOW", "STROKE", "55.00", "11/01/2026"}, {}},
-      {"plan_tests_due.xml", "", {"Due is within the next 3 month(s) or earlier.", "11/01/2026", "12/20/2026", "01/15/2027", "Exams due:"}, {}},
+      {"plan_exam_status.xml", "", {"IST Exam Status", "1P-101", "RHR pump A", "FLOW", "STROKE", "55.00", "11/01/2026", "3M", "92D"}, {}},
+      {"plan_tests_due.xml", "", {"Due is within the next 3 month(s) or earlier.", "11/01/2026", "12/20/2026", "01/15/2027", "92D", "Exams due:"}, {}},
       {"plan_test_history.xml", "", {"IST Test History", "Reference:", "51.000", "56.500", "402.000", "12.500", "High req."}, {}},
       {"plan_exceptions.xml", "", {"IST Exceptions", "56.500", "12.500", "1V-202", "Exceptions:"}, {"51.000", "402.000"}},
       {"examdef_list.xml", "", {"Exam Definitions", "Pump exams", "Valve exams", "Enter dP", "psid", "3M"}, {}},
