@@ -3,6 +3,7 @@
 #include "db/error_codes.h"
 #include "db/sqlite_error.h"
 #include "db/statement_cache.h"
+#include "db/stored_time.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -11,13 +12,6 @@
 #include <utility>
 
 namespace quenda::db {
-namespace {
-
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
-
-} // namespace
-
 Statement::Statement(sqlite3 *db, const QString &sql, const QString &context)
     : db_(db), sql_(sql), context_(context) {
   prepare();
@@ -142,13 +136,11 @@ void Statement::bind(int index, const QVariant &value) {
       break;
     }
     case QMetaType::QDate:
-      return bind(index, value.toDate().toString(kDateFormat));
+      return bind(index, storedDateText(value.toDate()));
     case QMetaType::QTime:
-      return bind(index, value.toTime().toString(kTimeFormat));
-    case QMetaType::QDateTime: {
-      const QDateTime dt = value.toDateTime();
-      return bind(index, dt.date().toString(kDateFormat) + QLatin1Char(' ') + dt.time().toString(kTimeFormat));
-    }
+      return bind(index, storedTimeText(value.toTime()));
+    case QMetaType::QDateTime:
+      return bind(index, storedTimestampText(value.toDateTime()));
     default:
       if (value.metaType() == QMetaType::fromType<Decimal>()) {
         const Decimal d = value.value<Decimal>();

@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "db/expr/values.h"
+#include "db/stored_time.h"
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -85,9 +86,9 @@ QVariant encodeText(const FieldDef &field, const QVariant &value, const Refusal 
   QString text;
   switch (value.typeId()) {
   case QMetaType::QString: text = value.toString(); break;
-  case QMetaType::QDate: text = value.toDate().toString(kDateFormat); break;
-  case QMetaType::QDateTime: text = value.toDateTime().toString(kTimestampFormat); break;
-  case QMetaType::QTime: text = value.toTime().toString(kTimeFormat); break;
+  case QMetaType::QDate: text = storedDateText(value.toDate()); break;
+  case QMetaType::QDateTime: text = storedTimestampText(value.toDateTime()); break;
+  case QMetaType::QTime: text = storedTimeText(value.toTime()); break;
   case QMetaType::QChar: text = value.toChar(); break;
   case QMetaType::QByteArray: refuse(QStringLiteral("binary data cannot be stored in a text field"));
   default:
@@ -168,6 +169,7 @@ QDateTime toDateTime(const QVariant &value) {
   if (value.typeId() == QMetaType::QDate) return QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
   if (value.typeId() == QMetaType::QString) {
     const QString text = value.toString().trimmed();
+    if (const QDateTime dt = parseStoredTimestamp(text); dt.isValid()) return dt;
     for (const QString &format : {kTimestampFormat, QStringLiteral("yyyy-MM-dd HH:mm:ss"), kDateFormat}) {
       const QDateTime dt = QDateTime::fromString(text, format);
       if (dt.isValid()) return dt;
@@ -215,17 +217,17 @@ QVariant encodeValue(const FieldDef &field, const QVariant &value, const QString
   case FieldType::CompactDate: {
     const QDate date = toDate(value);
     if (!date.isValid()) refuse(QStringLiteral("\"%1\" is not a date").arg(value.toString()));
-    return date.toString(kDateFormat);
+    return storedDateText(date);
   }
   case FieldType::Timestamp: {
     const QDateTime dt = toDateTime(value);
     if (!dt.isValid()) refuse(QStringLiteral("\"%1\" is not a date and time").arg(value.toString()));
-    return dt.date().toString(kDateFormat) + QLatin1Char(' ') + dt.time().toString(kTimeFormat);
+    return storedTimestampText(dt);
   }
   case FieldType::Time: {
     const QTime time = toTime(value);
     if (!time.isValid()) refuse(QStringLiteral("\"%1\" is not a time of day").arg(value.toString()));
-    return time.toString(kTimeFormat);
+    return storedTimeText(time);
   }
   case FieldType::Binary:
   case FieldType::Raw: {
@@ -293,11 +295,10 @@ QVariant encodeForType(expr::ValueType type, const QVariant &value) {
   case expr::ValueType::Logical:
     return value.toBool() ? 1 : 0;
   case expr::ValueType::Date:
-    if (const QDate d = toDate(value); d.isValid()) return d.toString(kDateFormat);
+    if (const QDate d = toDate(value); d.isValid()) return storedDateText(d);
     return value;
   case expr::ValueType::Timestamp:
-    if (const QDateTime dt = toDateTime(value); dt.isValid())
-      return dt.date().toString(kDateFormat) + QLatin1Char(' ') + dt.time().toString(kTimeFormat);
+    if (const QDateTime dt = toDateTime(value); dt.isValid()) return storedTimestampText(dt);
     return value;
   case expr::ValueType::Decimal:
     if (isDecimal(value)) return value.value<Decimal>().toDouble();
