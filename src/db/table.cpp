@@ -258,6 +258,7 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
   // the filter: detail tables open again on every scroll of their master.
   const QList<FieldDef> defs = catalog.fields(tableName_);
   setDataFields(defs);
+  writeStatements_.clear();
   const expr::ColumnResolver resolver = columnResolverFor(defs);
   const std::optional<IndexDef> index = chosenIndex();
 
@@ -293,6 +294,7 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
 
 void Table::closeCursor() {
   window_ = nullptr;
+  writeStatements_.clear();
   terms_.clear();
   viewBase_.clear();
   if (tableOpen_ && connection_.isConnected()) connection_.locks().releaseAll(this);
@@ -368,33 +370,48 @@ qint64 Table::writeRecord(bool isNew, qint64 rowId, const QVector<QVariant> &val
   return busyCountsAsLock(tableName_, [&] { return write(isNew, rowId, values, changed); });
 }
 
+Statement &Table::writeStatement(bool isNew, const QBitArray &columns) {
+  QByteArray key(1, isNew ? 'i' : 'u');
+  key.append(columns.bits(), (columns.size() + 7) / 8);
+  auto found = writeStatements_.find(key);
+  if (found != writeStatements_.end()) return found->second;
+  QStringList names;
+  for (int i = 0; i < columns.size(); ++i)
+    if (columns.testBit(i)) names << quoteIdentifier(field(i).name());
+  const QString table = quoteIdentifier(tableName_);
+  QString sql;
+  if (!isNew) {
+    for (QString &name : names) name += QStringLiteral(" = ?");
+    sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+              .arg(table, names.join(QStringLiteral(", ")), quoteIdentifier(QString::fromLatin1(kRowIdColumn)));
+  } else if (names.isEmpty()) {
+    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+  } else {
+    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(table, names.join(QStringLiteral(", ")),
+                   QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+  }
+  Statement statement = connection_.prepare(
+      sql, (isNew ? QStringLiteral("insert into table ") : QStringLiteral("update of table ")) + tableName_);
+  return writeStatements_.emplace(key, std::move(statement)).first->second;
+}
+
 qint64 Table::write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed) {
   // Every value is checked before anything is written: a refusal leaves the row untouched.
-  QStringList columns;
+  QBitArray columns(int(values.size()));
   QVariantList params;
+  params.reserve(values.size() + 1);
   for (int i = 0; i < values.size(); ++i) {
     if (isNew ? values[i].isNull() : !changed.testBit(i)) continue;
-    const Field &target = field(i);
-    columns << quoteIdentifier(target.name());
-    params << encodeValue(target.def(), values[i], tableName_);
+    columns.setBit(i);
+    params << encodeValue(field(i).def(), values[i], tableName_);
   }
-  const QString table = quoteIdentifier(tableName_);
-  if (isNew) {
-    const QString sql = columns.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(table, columns.join(QStringLiteral(", ")),
-                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    connection_.exec(sql, params, QStringLiteral("insert into table ") + tableName_);
-    return connection_.lastInsertRowId();
-  }
-  if (columns.isEmpty()) return rowId;
-  for (QString &column : columns) column += QStringLiteral(" = ?");
-  params << rowId;
-  const int written = connection_.exec(
-      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-          .arg(table, columns.join(QStringLiteral(", ")), quoteIdentifier(QString::fromLatin1(kRowIdColumn))),
-      params, QStringLiteral("update of table ") + tableName_);
+  if (!isNew && params.isEmpty()) return rowId;
+  if (!isNew) params << rowId;
+  Statement &statement = writeStatement(isNew, columns);
+  for (int i = 0; i < params.size(); ++i) statement.bind(i + 1, params[i]);
+  const int written = statement.exec();
+  if (isNew) return connection_.lastInsertRowId();
   if (written == 0)
     throw DbError(ErrorCode::RecordNotFound,
                   QStringLiteral("The record of table %1 was deleted by another user").arg(tableName_));

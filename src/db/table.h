@@ -2,9 +2,11 @@
 #include "db/data_source.h"
 #include "db/dataset.h"
 #include "db/expr/expression.h"
+#include "db/statement.h"
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace quenda::db {
 
@@ -97,6 +99,8 @@ private:
   };
   void requireClosed(const char *what) const;
   qint64 write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed);
+  // The INSERT (or UPDATE) of exactly these columns, prepared once per open view.
+  Statement &writeStatement(bool isNew, const QBitArray &columns);
   // Applies a change of the view to an open table; when the new view cannot be built the
   // change is undone and the error passed on.
   void changeView(const std::function<void()> &undo, bool keepCurrent);
@@ -129,6 +133,8 @@ private:
   QList<expr::SqlFragment> viewBase_;  // the open view's parts but the master's
   bool tableOpen_ = false;
   RowWindow *window_ = nullptr;  // the cursor, owned by the dataset
+  // By statement kind and written columns; the field list they name holds until the next open.
+  std::unordered_map<QByteArray, Statement> writeStatements_;
 };
 
 } // namespace quenda::db
