@@ -3,6 +3,7 @@
 #include <QList>
 #include <QVariant>
 #include <QtGlobal>
+#include <functional>
 
 struct sqlite3_stmt;
 
@@ -52,6 +53,9 @@ public:
   // Forgets what was read; positions on the row with the identity of `near`, or on the row
   // that now follows its place, or on the last row. False when no row is left.
   virtual bool resync(const Row &near) = 0;
+  // resync() after a write of the row with this identity: stored() reads that row as stored
+  // and is asked only when the row itself is not one of the cursor's rows.
+  virtual bool resyncWritten(qint64 /*id*/, const std::function<Row()> &stored) { return resync(stored()); }
 
   // The current row; null when the cursor has no rows.
   virtual const Row *current() const = 0;

@@ -163,7 +163,18 @@ bool RowWindow::contains(qint64 id) {
 bool RowWindow::resync(const Row &near) {
   rows_.clear();
   current_ = -1;
-  if (gotoId(near.id)) return true;
+  return gotoId(near.id) || settleAfter(near);
+}
+
+bool RowWindow::resyncWritten(qint64 id, const std::function<Row()> &stored) {
+  // The row in the view is read as stored anyway: most writes stay in the view, and then
+  // one read serves.
+  rows_.clear();
+  current_ = -1;
+  return gotoId(id) || settleAfter(stored());
+}
+
+bool RowWindow::settleAfter(const Row &near) {
   if (!near.isEmpty()) {
     std::vector<Row> rows = source_->beyond(near, true, firstPage_);
     if (!rows.empty()) {

@@ -39,6 +39,7 @@ public:
   bool gotoId(qint64 id) override;
   bool contains(qint64 id) override;
   bool resync(const Row &near) override;
+  bool resyncWritten(qint64 id, const std::function<Row()> &stored) override;
   const Row *current() const override;
   void replaceCurrent(const Row &row) override;
   void place(const Row &row) noexcept override;
@@ -64,6 +65,8 @@ private:
   void markRead();
   // Drops every row but the current one, which the walk goes on from.
   void keepOnlyCurrent();
+  // With no rows held: positions on the row that follows near's place, or on the last row.
+  bool settleAfter(const Row &near);
   Connection &connection() { return source_->connection(); }
 
   std::unique_ptr<TableRowSource> source_;
