@@ -113,7 +113,10 @@ void Connection::connectDatabase() {
 
   const QByteArray file = QFile::encodeName(path_ + databaseFileName());
   sqlite3 *db = nullptr;
-  int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A connection, like its datasets, belongs to one thread: SQLite need not lock its mutex
+  // around every call (a row of seventy columns is some two hundred calls).
+  int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close(db);
