@@ -124,6 +124,8 @@ void TdlgStdReport::buildUi() {
   btnEditTemplates->setToolTip("Create, modify or delete reports.");
   form->addRow(QString(), btnEditTemplates);
   outer->addLayout(form);
+  // Room for a whole description (50 characters) beside its caption.
+  edtReportDescription->setMinimumWidth(edtReportDescription->fontMetrics().averageCharWidth() * 52);
 
   pnlHeading = new QLabel("Report Setup", this);
   pnlHeading->setObjectName("pnlHeading");
@@ -270,6 +272,8 @@ void TdlgStdReport::LoadDefinition(const QString &recNo) {
       edtTitle->setText(p.globals["Title"].toString());
       edtReportDescription->setText(p.globals["ReportDescription"].toString());
       edtReportRevision->setText(p.globals["ReportRevision"].toString());
+      // Long texts are read from their start, not from where a typed text would go on.
+      for (QLineEdit *edit : {edtTitle, edtReportDescription, edtReportRevision}) edit->setCursorPosition(0);
       loaded_ = LoadTemplate();
       context_->report = loaded_.report;
       const ReportDefinition definition = ReportDefinition::fromDataset(t);

@@ -1,7 +1,10 @@
 #include "reports/engine/report_error.h"
 #include "reports/engine/template_xml.h"
 #include "reports/windows/filter_panels.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QEvent>
 #include <QPushButton>
 #include "reports/rules/report_definitions.h"
@@ -9,7 +12,11 @@
 #include "reports/windows/dlg_std_report.h"
 #include "reports/windows/dlg_test_sql.h"
 #include "reports/windows/report_commands.h"
+#include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include "reports/windows/dlg_rpt_tbl_edit.h"
 #include "shell/shell_fixture.h"
 #include <QFile>
 #include <QProcess>
@@ -121,6 +128,24 @@ TEST_F(StdReportDialog, RunsTheChosenReportWithItsKeyFilterToPdf) {
   EXPECT_TRUE(preview.isNull());
 }
 
+TEST_F(StdReportDialog, PreviewFromTheOpenDialogTakesInputAndFillsTheScreen) {
+  TdmOps &dm = start({itRPRun});
+  TdlgStdReport dialog(dm);
+  dialog.SelectReportGroup(kGroup);
+  dialog.SelectReport(first);
+  dialog.open();  // modal, as the Reports menu shows it
+  dialog.RunReport();
+  ReportPreviewWindow *preview = dialog.Preview();
+  ASSERT_NE(preview, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeModalWidget(), preview);
+  EXPECT_GE(preview->width(), preview->screen()->availableGeometry().width() - 10);
+  // At page width the page takes the width the view has.
+  const auto *view = preview->findChild<QScrollArea *>("scrPages")->viewport();
+  EXPECT_GT(preview->findChild<QWidget *>("pnlPage")->width(), view->width() * 3 / 4);
+  dialog.CloseForShutdown();
+}
+
 TEST_F(StdReportDialog, UnreadableLayoutIsReportedAndNeverOverwritten) {
   TdmOps &dm = start({itRPRun, glRPMod});
   TdlgStdReport dialog(dm);
@@ -223,17 +248,93 @@ TEST_F(StdReportDialog, TestSqlRunsOnlyReadingStatements) {
   TdmOps &dm = start({glRPMod});
   ReportConnection c;
   c.open(dm.DataPath());
-  TdlgTestSQL window(c.connection(), "select EXAM_CODE from EXAMDEFINITION");
+  TdlgTestSQL window(c.connection(), "select EXAM_CODE from EXAMDEFINITION;\n");
   window.RunQuery();
   EXPECT_EQ(window.status(), "SUCCESS!");
   EXPECT_EQ(window.resultRows(), 3);
-  for (const char *sql : {"delete from EXAMDEFINITION", "select * from QUENDAPS", "selec 1"}) {
+  for (const char *sql : {"delete from EXAMDEFINITION", "select * from QUENDAPS", "selec 1",
+                          "select 1; delete from EXAMDEFINITION"}) {
     window.setSqlText(sql);
     window.RunQuery();
     EXPECT_NE(window.status(), "SUCCESS!") << sql;
     EXPECT_EQ(window.resultRows(), 0);
   }
   EXPECT_EQ(dm.adcOps.prepare("select count(*) from EXAMDEFINITION").step(), true);
+}
+
+// Answers the Test SQL window the editor opens: runs the text given and leaves with the button.
+void answerTestSql(const QString &sql, const char *button, QString *status) {
+  QTimer::singleShot(0, [=] {
+    auto *window = qobject_cast<TdlgTestSQL *>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    window->setSqlText(sql);
+    window->RunQuery();
+    *status = window->status();
+    window->findChild<QPushButton *>(button)->click();
+  });
+}
+
+TEST_F(StdReportDialog, MaintenanceEditorShowsEveryGroupAndStoresTestedSql) {
+  TdmOps &dm = start({itRPRun, glRPMod});
+  {
+    db::Table other(dm.adcOps, "STDREPORTS.ADT");
+    other.open();
+    other.append();
+    other.fieldByName("RecNo").setValue("OTHER");
+    other.fieldByName("ReportGroup").setValue("rgOther");
+    other.post();
+  }
+  dm.FilterReportGroup(kGroup);
+  TdlgRptTblEdit editor(dm, "R2");
+  db::Table &t = editor.table();
+  EXPECT_EQ(t.fieldByName("RecID").asInteger(), second);
+  EXPECT_TRUE(t.locate("RecNo", "OTHER"));  // not only the group of the dialog
+  ASSERT_TRUE(t.locate("RecNo", "R2"));
+
+  // The master page's database lists its tables, never the user accounts.
+  EXPECT_EQ(editor.pageSqlColumn(), "SQL");
+  const QStringList tables = editor.tableNames();
+  EXPECT_TRUE(tables.contains("EXAMDEFINITION", Qt::CaseInsensitive));
+  EXPECT_FALSE(tables.filter("QUENDAPS", Qt::CaseInsensitive).size());
+  auto *lstTables = editor.findChild<QListWidget *>("lstTables");
+  auto *lstFields = editor.findChild<QListWidget *>("lstFields");
+  lstTables->setCurrentRow(int(tables.indexOf(QRegularExpression("EXAMDEFINITION", QRegularExpression::CaseInsensitiveOption))));
+  EXPECT_FALSE(lstFields->findItems("EXAM_CODE", Qt::MatchFixedString).isEmpty());
+  // A table that cannot be read shows no fields and no message.
+  const qsizetype messages = prompter.texts().size();
+  lstTables->addItem("NO_SUCH_TABLE");
+  lstTables->setCurrentRow(lstTables->count() - 1);
+  EXPECT_EQ(lstFields->count(), 0);
+  EXPECT_EQ(prompter.texts().size(), messages);
+
+  // Test SQL: a discarded text leaves the definition as it was, a saved one is posted.
+  const QString stored = t.fieldByName("SQL").asString();
+  QString status;
+  answerTestSql("select EXAM_CODE from EXAMDEFINITION", "btnDiscardChanges", &status);
+  editor.TestSQL();
+  EXPECT_EQ(status, "SUCCESS!");
+  EXPECT_EQ(t.fieldByName("SQL").asString(), stored);
+  dm.ReportsChanged = false;
+  answerTestSql("select EXAM_CODE, Exam_Name from EXAMDEFINITION where EXAM_CODE <> 'VIB'", "btnSaveChanges", &status);
+  editor.TestSQL();
+  EXPECT_FALSE(t.isEditing());
+  EXPECT_TRUE(dm.ReportsChanged);
+  db::Statement q = dm.adcOps.prepare("select SQL from STDREPORTS where RecNo = 'R2'");
+  ASSERT_TRUE(q.step());
+  EXPECT_TRUE(q.value(0).toString().endsWith("<> 'VIB'"));
+
+  // Every definition of every group gets the new stamp.
+  editor.SetAllModifiedStamps();
+  db::Statement old = dm.adcOps.prepare("select count(*) from STDREPORTS where Modified < '2021'");
+  ASSERT_TRUE(old.step());
+  EXPECT_EQ(old.value(0).toInt(), 0);
+}
+
+TEST_F(StdReportDialog, MaintenanceEditorTestSqlNeedsTheTemplateRight) {
+  TdmOps &dm = start({itRPRun});
+  TdlgRptTblEdit editor(dm, "R1");
+  editor.TestSQL();  // no window opens: nothing answers it
+  EXPECT_TRUE(prompter.texts().last().startsWith("[2002]"));
 }
 
 TEST_F(StdReportDialog, ReportsMenusFollowTheDefinitionsAndTheRunRight) {

@@ -6,6 +6,7 @@
 #include "reports/engine/report_runner.h"
 #include "reports/engine/windows/page_view.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -49,6 +51,11 @@ ReportPreviewWindow *ReportPreviewWindow::showPreview(LaidOutReport report, cons
   window->setAttribute(Qt::WA_DeleteOnClose);
   if (!title.isEmpty()) window->setWindowTitle(title);
   if (source) window->setSource(*source, data);
+  // A modal window blocks every window that is not its own child, so a preview opened from a
+  // modal dialog must be modal itself to be used at all.
+  if (QApplication::activeModalWidget()) window->setWindowModality(Qt::ApplicationModal);
+  // The screen's size first: without a window manager to honour it, maximising does nothing.
+  if (const QScreen *screen = window->screen()) window->setGeometry(screen->availableGeometry());
   window->setZoomMode(ZoomMode::PageWidth);
   window->showMaximized();
   return window;
@@ -142,6 +149,7 @@ void ReportPreviewWindow::buildUi() {
   view_ = new PageView;
   view_->setObjectName(QStringLiteral("pnlPage"));
   scroll_->setWidget(view_);
+  scroll_->viewport()->installEventFilter(this);
   setCentralWidget(scroll_);
   statusBar()->setObjectName(QStringLiteral("stbPreview"));
 }
@@ -178,9 +186,10 @@ void ReportPreviewWindow::applyZoom() {
   updateControls();
 }
 
-void ReportPreviewWindow::resizeEvent(QResizeEvent *event) {
-  QMainWindow::resizeEvent(event);
-  if (zoomMode_ != ZoomMode::Fixed) applyZoom();
+bool ReportPreviewWindow::eventFilter(QObject *watched, QEvent *event) {
+  // The page fits the room it has once the layout has given the view its size, not before.
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoomMode_ != ZoomMode::Fixed) applyZoom();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void ReportPreviewWindow::updateControls() {

@@ -48,7 +48,7 @@ public:
   bool exportTo(const QString &path);
 
 protected:
-  void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void buildUi();
