@@ -81,6 +81,18 @@ bool RecordLocks::tryLock(qint64 offset, short type) {
   throw DbError(ErrorCode::LockFileFailure, QStringLiteral("Cannot lock in the lock file: %1").arg(errorText()));
 }
 
+bool RecordLocks::lockedElsewhere(qint64 offset, qint64 length) const {
+  if (fd_ < 0) throw DbError(ErrorCode::LockFileFailure, QStringLiteral("The database folder is read-only"));
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = offset;
+  lock.l_len = length;
+  if (::fcntl(fd_, F_OFD_GETLK, &lock) != 0)
+    throw DbError(ErrorCode::LockFileFailure, QStringLiteral("Cannot look into the lock file: %1").arg(errorText()));
+  return lock.l_type != F_UNLCK;
+}
+
 void RecordLocks::unlock(qint64 offset) {
   if (fd_ < 0) return;
   struct flock lock {};
@@ -106,6 +118,21 @@ void RecordLocks::lockRow(const QString &table, qint64 rowId, Owner owner) {
   }
   throw DbError(ErrorCode::RecordLocked,
                 QStringLiteral("Record is locked (table %1, record %2)").arg(tableBaseName(table)).arg(rowId));
+}
+
+void RecordLocks::requireRowsFree(const QString &table, const QVector<qint64> &rowIds) const {
+  const QString key = tableKey(table);
+  const auto refuse = [&](qint64 rowId) {
+    throw DbError(ErrorCode::RecordLocked,
+                  QStringLiteral("Record is locked (table %1, record %2)").arg(tableBaseName(table)).arg(rowId));
+  };
+  for (qint64 id : rowIds) {
+    const auto it = rows_.constFind(RowKey{key, id});
+    if (it != rows_.cend() && *it != transactionOwner()) refuse(id);
+  }
+  if (rowIds.isEmpty() || !lockedElsewhere(qint64(kRowBase), qint64(kRowSpan))) return;
+  for (qint64 id : rowIds)
+    if (!rows_.contains(RowKey{key, id}) && lockedElsewhere(rowOffset(table, id), 1)) refuse(id);
 }
 
 void RecordLocks::unlockRow(const QString &table, qint64 rowId, Owner owner) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <QVector>
 #include <utility>
 
 namespace quenda::db {
@@ -40,6 +41,10 @@ public:
   // Releases the owner's lock on the row; nothing when the owner does not hold it.
   void unlockRow(const QString &table, qint64 rowId, Owner owner);
   bool holdsRow(const QString &table, qint64 rowId, Owner owner) const;
+  // Refuses at once, as lockRow would, when another owner here or another process holds one of
+  // the rows; takes no lock. While no other process holds any row of the folder, one look at the
+  // lock file answers for every row.
+  void requireRowsFree(const QString &table, const QVector<qint64> &rowIds) const;
 
   // Opens a table for owner: shared (others may open shared too) or exclusive (nobody else).
   // DbError TableInUse when it conflicts with an open here or in another process. The same
@@ -69,6 +74,8 @@ private:
   using RowKey = std::pair<QString, qint64>;  // lower-case table name, row identity
 
   bool tryLock(qint64 offset, short type);
+  // Whether another open file description holds a lock on a byte of [offset, offset + length).
+  bool lockedElsewhere(qint64 offset, qint64 length) const;
   void unlock(qint64 offset);
   // Lets go of a row lock: at once, or kept until the transaction ends.
   void release(QHash<RowKey, Owner>::iterator row);

@@ -6,12 +6,7 @@
 namespace quenda::plan {
 
 void RequireRowsFree(db::Connection &connection, const QString &table, const QVector<qint64> &rowIds) {
-  db::RecordLocks &locks = connection.locks();
-  const char check = 0;  // the owner of the passing locks
-  for (qint64 id : rowIds) {
-    locks.lockRow(table, id, &check);
-    locks.unlockRow(table, id, &check);
-  }
+  connection.locks().requireRowsFree(table, rowIds);
 }
 
 QVector<qint64> rowIdsWhere(db::Connection &connection, const QString &table, const QString &column,

@@ -10,8 +10,8 @@ class Connection;
 namespace quenda::plan {
 
 // Refuses, with the engine's record-locked error, when another user (or a dataset of this
-// program) holds one of the rows. Each row is locked and let go at once, so the check costs the
-// same for any number of rows; it runs before the transaction that changes the rows, which
+// program) holds one of the rows. No lock is taken, so the check costs the same for any number
+// of rows; it runs before the transaction that changes the rows, which
 // holds the database for writing until it commits, so no one else's change can come in
 // between.
 void RequireRowsFree(db::Connection &connection, const QString &table, const QVector<qint64> &rowIds);

@@ -49,6 +49,26 @@ TEST_F(RecordLocksTest, SecondOwnerInTheSameProcessIsRefused) {
   EXPECT_EQ(errorCode([&] { second.locks().lockRow("HISTORY", 1, &ownerA); }), ErrorCode::RecordLocked);
 }
 
+TEST_F(RecordLocksTest, RowsFreeCheckSeesEveryHolderAndTakesNoLock) {
+  RecordLocks &locks = db.locks();
+  const auto check = [&](const QVector<qint64> &rows) {
+    return errorCode([&] { locks.requireRowsFree("HISTORY", rows); });
+  };
+  EXPECT_EQ(check({1, 2, 3}), 0);  // nobody holds anything
+  EXPECT_EQ(errorCode([&] { locks.lockRow("HISTORY", 2, &ownerB); }), 0) << "the check took no lock";
+  locks.releaseAll(&ownerB);
+
+  locks.lockRow("HISTORY", 5, &ownerA);  // a dataset of this connection
+  ChildProcess other;
+  ASSERT_EQ(other.start({"lock", dir.path(), "HISTORY", "7"}), "ready");
+  EXPECT_EQ(check({1, 2, 3}), 0) << "another user's unrelated row";
+  EXPECT_EQ(check({1, 7, 3}), ErrorCode::RecordLocked);
+  EXPECT_EQ(check({5}), ErrorCode::RecordLocked);
+  EXPECT_EQ(errorCode([&] { locks.requireRowsFree("EXAMS", {7, 5}); }), 0) << "same rows of another table";
+  other.kill();
+  EXPECT_EQ(check({1, 7, 3}), 0);
+}
+
 TEST_F(RecordLocksTest, ExclusiveAndSharedOpensExcludeEachOther) {
   RecordLocks &locks = db.locks();
   struct Case {
