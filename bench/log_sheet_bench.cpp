@@ -9,7 +9,6 @@
 #include "db/query.h"
 #include "db/table.h"
 #include "db/transaction.h"
-#include "plan/ist_plan.h"
 #include <QDate>
 
 using namespace quenda;
@@ -63,48 +62,17 @@ struct PlantFixture : ShippedDatabases {
 
 void ours(benchmark::State &state) {
   PlantFixture f;
-  db::Table components(f.plant, "COMPONENTS"), search(f.plant, "COMPONENTS"), exams(f.plant, "EXAMS"),
-      history(f.plant, "HISTORY"), definitions(f.ops, "EXAMDEFINITION"), edLookup(f.ops, "EXAMDEFINITION"),
-      surveillance(f.plant, "SURVEILLANCE"), steps(f.plant, "SURVEILLANCE_STEPS"), sheets(f.plant, "TestSheet"),
-      rows(f.plant, "TESTSHEET_DATA"), survLookup(f.plant, "SURVEILLANCE"), compLookup(f.plant, "COMPONENTS");
-  db::Query examIds(f.plant);
-  db::DataSource componentSource(&components), examSource(&exams), surveillanceSource(&surveillance),
-      sheetSource(&sheets);
-  components.setIndexName("ByCompNo");
-  exams.setIndexName("BYSEQNO");
-  exams.setMasterSource(&componentSource);
-  exams.setMasterFields("COMP_ID");
-  history.setIndexName("BYDATE");
-  history.setMasterSource(&examSource);
-  history.setMasterFields("EXAM_ID");
-  steps.setIndexName("BYSEQNO");
-  steps.setMasterSource(&surveillanceSource);
-  steps.setMasterFields("SURV_ID");
+  db::Table sheets(f.plant, "TestSheet"), rows(f.plant, "TESTSHEET_DATA"), survLookup(f.plant, "SURVEILLANCE"),
+      edLookup(f.ops, "EXAMDEFINITION"), compLookup(f.plant, "COMPONENTS");
   sheets.setIndexName("PRIMARY");
-  rows.setIndexName("BYSEQNO");
-  rows.setMasterSource(&sheetSource);
-  rows.setMasterFields("SheetNo");
-  plan::PlanViews views;
-  plan::PlanHooks hooks{.tryLocked = [](const std::function<void()> &action, bool) { return action(), true; },
-                        .userName = [] { return QString("BENCH"); },
-                        .valueExists = [](const QString &, const QString &, const QString &) { return false; },
-                        .hourglass = [](bool) {},
-                        .componentsViewChanged = [] {},
-                        .examDefinitionViewChanged = [] {}};
-  plan::IstPlan plan({f.plant, f.ops, components, search, exams, history, definitions, edLookup, surveillance, steps,
-                      rows, examIds},
-                     hooks, views);
   SetupTestSheetTables({sheets, rows, survLookup, edLookup, compLookup});
-  for (db::Dataset *d : std::initializer_list<db::Dataset *>{&components, &exams, &history, &survLookup, &sheets, &rows})
-    d->open();
-  plan.components.setView(cvPump);
+  for (db::Dataset *d : std::initializer_list<db::Dataset *>{&survLookup, &sheets}) d->open();
   const SheetLogging logging{
-      .plant = f.plant, .sheets = sheets, .components = components, .exams = exams, .history = history,
-      .reachAllComponents = [&](bool on) { plan.components.setView(on ? cvAll : cvPump); },
-      .insertHistory = [&] { plan.history.insertHistory(); },
-      .recalcExamStatus = [&](bool all) { return plan.recalc.run(all); },
+      .plant = f.plant,
+      .sheets = sheets,
+      .userName = "BENCH",
+      .tryLocked = [](const std::function<void()> &action) { return action(), true; },
       .tryEdit = [](db::Dataset &d) { return d.edit(), true; },
-      .stamp = [](db::Dataset &) {},
   };
   for (auto _ : state) {
     state.PauseTiming();

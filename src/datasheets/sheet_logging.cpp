@@ -1,31 +1,46 @@
 #include "datasheets/sheet_logging.h"
 #include "base/prompts.h"
 #include "datasheets/trend_line.h"
+#include "db/catalog.h"
 #include "db/connection.h"
-#include "db/db_error.h"
-#include "db/error_codes.h"
-#include "db/query.h"
+#include "db/record_locks.h"
 #include "db/table.h"
 #include "db/transaction.h"
+#include "plan/plan_codes.h"
+#include "plan/test_logger.h"
 
 namespace quenda {
 
 namespace {
 
-constexpr char kLimits[][9] = {"UR_Limit", "UA_Limit", "LA_Limit", "LR_Limit"};
+using plan::LimitKind;
+using plan::limitPrefix;
 
-std::optional<Decimal> decimalOf(const db::Dataset &d, const char *name) {
-  const db::Field &f = d.fieldByName(name);
-  return f.isNull() ? std::nullopt : std::optional(f.asDecimal());
-}
+const QStringList kRowColumns{"EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Test_Value", "IsReferenceTest",
+                              "Remarks", "AlertDays", "ReqActionDays"};
 
-void setDecimal(db::Dataset &d, const char *name, const std::optional<Decimal> &value) {
-  if (value) d.fieldByName(name).setAsDecimal(*value);
-  else d.fieldByName(name).clear();
-}
+// A sheet row to log, as stored.
+struct SheetRow {
+  qint64 rowId = 0;
+  plan::NewTest test;
+  QVariant alertDays, reqActionDays;  // kept when the trend gives none
+};
 
-void copy(db::Dataset &to, const char *toName, const db::Dataset &from, const char *fromName) {
-  to.fieldByName(toName).setValue(from.fieldByName(fromName).value());
+SheetRow sheetRowOf(const plan::RowSelect &row, const QString &procedure, const QString &revision) {
+  SheetRow r;
+  r.rowId = row.rowId();
+  r.test.examId = row.text("EXAM_ID");
+  r.test.compId = row.text("COMP_ID");
+  r.test.testDate = row.date("Test_Date");
+  r.test.testType = row.integer("Test_Type");
+  r.test.value = row.decimal("Test_Value");
+  r.test.referenceTest = row.boolean("IsReferenceTest");
+  r.test.notes = row.text("Remarks");
+  r.test.procedure = procedure;
+  r.test.revision = revision;
+  r.alertDays = row.value("AlertDays");
+  r.reqActionDays = row.value("ReqActionDays");
+  return r;
 }
 
 bool queryHasRow(db::Connection &plant, const QString &sql, int sheetNo) {
@@ -34,125 +49,94 @@ bool queryHasRow(db::Connection &plant, const QString &sql, int sheetNo) {
   return s.step();
 }
 
-// Controls of the history stay quiet while rows are walked, and get one update at the end.
-// (The components and exams keep talking: their details follow them through their signals.)
-class QuietTables {
-public:
-  explicit QuietTables(std::initializer_list<db::Dataset *> tables) : tables_(tables) {
-    for (db::Dataset *t : tables_) t->disableControls();
-  }
-  ~QuietTables() {
-    for (db::Dataset *t : tables_) t->enableControls();
-  }
-
-private:
-  QList<db::Dataset *> tables_;
-};
-
-// Logs the rows of one sheet; the sheet's record is held in edit state by the caller.
+// Logs sheet rows into the history of their exams and gives each row its evaluation: the
+// previous test, the trend days, and what the recalculation left in the exam and the test.
 class RowLogger {
 public:
-  RowLogger(const SheetLogging &l, const db::Table &sheet)
-      : l_(l), procedure_(sheet.fieldByName("Procedure").asString()),
-        revision_(sheet.fieldByName("Revision_Number").asString()) {}
+  RowLogger(db::Connection &plant, const QString &user)
+      : user_(user), tests_(plant, user),
+        rows_(plant, "TESTSHEET_DATA", kRowColumns, QString("%1 = ?").arg(db::quoteIdentifier(db::kRowIdColumn))),
+        update_(plant, "TESTSHEET_DATA",
+                {"LastTest_Date", "LastTest_Value", "AlertDays", "ReqActionDays", "Reference_Date", "Reference_Value",
+                 "Current_Status", "UR_Limit", "UA_Limit", "LA_Limit", "LR_Limit", "New_Status", "Percentage_Change",
+                 "Modified", "ModifiedBy"},
+                plan::RowWrite::Update) {}
 
-  // Logs the row d (positioned, with a value); false when its component or exam is not found.
-  bool log(db::Dataset &d) {
-    if (!l_.tryEdit(d)) throw LockConflict();
-    if (!l_.components.locate("COMP_ID", d.fieldByName("COMP_ID").asString()) ||
-        !l_.exams.locate("EXAM_ID", d.fieldByName("EXAM_ID").asString())) {
-      d.cancel();
-      return false;
-    }
-    writeHistory(d);
-    if (!l_.recalcExamStatus(false)) throw LockConflict();
-    writeEvaluation(d);
-    d.post();
+  // False (nothing written) when the row's component or exam is not found.
+  bool log(const SheetRow &row) {
+    const std::optional<plan::LoggedTest> logged = tests_.log(row.test);
+    if (!logged) return false;
+    writeEvaluation(row, *logged);
     return true;
   }
 
-  struct LockConflict {};
+  // The row of the given identity, as stored; nullopt when it is gone.
+  std::optional<SheetRow> read(qint64 rowId, const QString &procedure, const QString &revision) {
+    if (!rows_.read({rowId})) return std::nullopt;
+    return sheetRowOf(rows_, procedure, revision);
+  }
 
 private:
-  void writeHistory(const db::Dataset &d) {
-    l_.insertHistory();
-    db::Table &h = l_.history;
-    copy(h, "Test_Date", d, "Test_Date");
-    copy(h, "Test_Type", d, "Test_Type");
-    copy(h, "Measured_Value", d, "Test_Value");
-    h.fieldByName("Procedure").setValue(procedure_);
-    h.fieldByName("Procedure_Revision").setValue(revision_);
-    h.fieldByName("Reference_Test").setValue(d.fieldByName("IsReferenceTest").asBoolean());
-    copy(h, "Notes", d, "Remarks");
-    h.post();
-  }
+  void writeEvaluation(const SheetRow &row, const plan::LoggedTest &logged) {
+    const std::vector<plan::WalkTest> &tests = logged.tests;
+    const size_t at = size_t(logged.index);
+    const plan::WalkTest &test = tests[at];
+    const plan::WalkTest *before[2] = {at >= 1 ? &tests[at - 1] : nullptr, at >= 2 ? &tests[at - 2] : nullptr};
+    const auto point = [](const plan::WalkTest &t) { return TrendPoint{t.testDate, t.value}; };
 
-  // The previous test, the trend days and what the recalculation gave, read along the history
-  // around the new row H (where the recalculation left the history).
-  void writeEvaluation(db::Dataset &d) {
-    db::Table &h = l_.history;
-    const db::Bookmark newRow = h.bookmark();
-    const TrendPoint newPoint{h.fieldByName("Test_Date").asDate(), decimalOf(h, "Measured_Value")};
-
-    // The row after H ends the walk when H is not the latest test.
-    h.next();
-    const bool hasLater = !h.eof();
-    const QDate endDate = h.fieldByName("Test_Date").asDate();
-    const Decimal endValue = decimalOf(h, "Measured_Value").value_or(Decimal());
-    TrendLimits limits = examFlags();
-    limits.UR_Limit = decimalOf(h, "UR_Limit");
-    limits.UA_Limit = decimalOf(h, "UA_Limit");
-    limits.LA_Limit = decimalOf(h, "LA_Limit");
-    limits.LR_Limit = decimalOf(h, "LR_Limit");
-    if (hasLater) h.gotoBookmark(newRow);
-
-    // Up to two tests before H.
-    std::optional<TrendPoint> before[2];
-    for (auto &point : before) {
-      if (h.moveBy(-1) != -1) break;
-      point = TrendPoint{h.fieldByName("Test_Date").asDate(), decimalOf(h, "Measured_Value")};
+    update_.setDate("LastTest_Date", before[0] ? before[0]->testDate : QDate());
+    update_.setDecimal("LastTest_Value", before[0] ? before[0]->value : std::nullopt);
+    QVariant alertDays = row.alertDays, reqActionDays = row.reqActionDays;
+    if (logged.exam.testType == 1 && before[1]) {
+      // The test after the new one ends the line when there is one (the walk went over it).
+      const plan::WalkTest &end = at + 1 < tests.size() ? tests[at + 1] : test;
+      const TrendDays days = CalcTrendDays(CalcTrendLine({point(*before[1]), point(*before[0]), point(test)}),
+                                           end.testDate, end.value.value_or(Decimal()), trendLimits(logged.exam, end));
+      if (days.alertDays) alertDays = *days.alertDays;
+      if (days.reqActionDays) reqActionDays = *days.reqActionDays;
     }
-    if (before[0]) {
-      d.fieldByName("LastTest_Date").setValue(before[0]->testDate);
-      setDecimal(d, "LastTest_Value", before[0]->value);
-    } else {
-      d.fieldByName("LastTest_Date").clear();
-      d.fieldByName("LastTest_Value").clear();
-    }
-    if (l_.exams.fieldByName("Test_Type").asInteger() == 1 && before[1]) {
-      const TrendLine line = CalcTrendLine({*before[1], *before[0], newPoint});
-      const TrendDays days = CalcTrendDays(line, endDate, endValue, limits);
-      if (days.alertDays) d.fieldByName("AlertDays").setValue(*days.alertDays);
-      if (days.reqActionDays) d.fieldByName("ReqActionDays").setValue(*days.reqActionDays);
-    }
-    h.gotoBookmark(newRow);
-
-    const db::Table &e = l_.exams;
-    copy(d, "Reference_Date", e, "Reference_Date");
-    copy(d, "Reference_Value", e, "Reference_Value");
-    copy(d, "Current_Status", e, "Status");
-    for (const char *limit : kLimits) copy(d, limit, h, limit);
-    copy(d, "New_Status", h, "Status");
+    update_.set("AlertDays", alertDays);
+    update_.set("ReqActionDays", reqActionDays);
+    update_.setDate("Reference_Date", logged.exam.referenceDate);
+    update_.setDecimal("Reference_Value", logged.exam.referenceValue);
+    update_.set("Current_Status", logged.exam.status);
+    for (LimitKind kind : plan::kLimitKinds) update_.setDecimal(limitPrefix(kind) + "_Limit", test.limits[kind]);
+    update_.set("New_Status", test.status);
     const std::optional<int> change =
-        PercentageChange(decimalOf(h, "Measured_Value").value_or(Decimal()), decimalOf(d, "LastTest_Value"));
-    if (change) d.fieldByName("Percentage_Change").setValue(*change);
-    else d.fieldByName("Percentage_Change").clear();
+        PercentageChange(test.value.value_or(Decimal()), before[0] ? before[0]->value : std::nullopt);
+    update_.set("Percentage_Change", change ? QVariant(*change) : QVariant());
+    plan::setRecordStamp(update_, user_);
+    update_.exec(row.rowId);
   }
 
-  TrendLimits examFlags() const {
-    const db::Table &e = l_.exams;
+  static TrendLimits trendLimits(const plan::WalkExam &exam, const plan::WalkTest &end) {
     TrendLimits t;
-    t.UR_Flag = e.fieldByName("UR_Flag").asBoolean();
-    t.UA_Flag = e.fieldByName("UA_Flag").asBoolean();
-    t.LA_Flag = e.fieldByName("LA_Flag").asBoolean();
-    t.LR_Flag = e.fieldByName("LR_Flag").asBoolean();
+    t.UR_Flag = exam.rules[plan::UR].flag;
+    t.UA_Flag = exam.rules[plan::UA].flag;
+    t.LA_Flag = exam.rules[plan::LA].flag;
+    t.LR_Flag = exam.rules[plan::LR].flag;
+    t.UR_Limit = end.limits[plan::UR];
+    t.UA_Limit = end.limits[plan::UA];
+    t.LA_Limit = end.limits[plan::LA];
+    t.LR_Limit = end.limits[plan::LR];
     return t;
   }
 
-  const SheetLogging &l_;
-  QString procedure_;
-  QString revision_;
+  QString user_;
+  plan::TestLogger tests_;
+  plan::RowSelect rows_;
+  plan::RowWrite update_;
 };
+
+// The answered rows of a sheet in step order.
+std::vector<SheetRow> answeredRows(db::Connection &plant, int sheetNo, const QString &procedure,
+                                   const QString &revision) {
+  plan::RowSelect select(plant, "TESTSHEET_DATA", kRowColumns, "SheetNo = ? AND Test_Value IS NOT NULL",
+                         QString("SeqNo, %1").arg(db::quoteIdentifier(db::kRowIdColumn)));
+  std::vector<SheetRow> rows;
+  for (select.start({sheetNo}); select.next();) rows.push_back(sheetRowOf(select, procedure, revision));
+  return rows;
+}
 
 void cancelEdit(db::Dataset &d) {
   try {
@@ -175,71 +159,59 @@ SheetLogResult LogTestSheet(const SheetLogging &l) {
   // The sheet's record is held from here to the end: a second workstation logging the same
   // sheet meets the lock at once instead of logging it twice.
   if (!l.tryEdit(l.sheets)) return SheetLogResult::Locked;
-
-  // The sheet's rows, walked without the window's look-ups and events.
-  db::Table rows(l.plant, "TESTSHEET_DATA");
-  rows.setIndexName("BYSEQNO");
-  rows.beforePost = [&l](db::Dataset &d) { l.stamp(d); };
+  const QString procedure = l.sheets.fieldByName("Procedure").asString();
+  const QString revision = l.sheets.fieldByName("Revision_Number").asString();
 
   SheetLogResult result = SheetLogResult::Logged;
-  {
-    QuietTables quiet{&l.history};
-    l.reachAllComponents(true);
-    try {
+  try {
+    const bool done = l.tryLocked([&] {
       db::Transaction transaction(l.plant);
       // Inside the write transaction the stored flag is the last word: whoever logged the
       // sheet before us has committed by now.
       if (queryHasRow(l.plant, "SELECT 1 FROM TestSheet WHERE SheetNo = ? AND Logged = 1", sheetNo)) {
         result = SheetLogResult::AlreadyLogged;
-      } else {
-        RowLogger logger(l, l.sheets);
-        rows.setRange({sheetNo});
-        rows.open();
-        for (rows.first(); !rows.eof(); rows.next())
-          if (!rows.fieldByName("Test_Value").isNull()) logger.log(rows);
-        rows.close();
-        l.sheets.fieldByName("Logged").setValue(true);
-        l.sheets.post();
-        l.plant.exec("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ? AND Test_Value IS NULL", {sheetNo},
-                     "Logging Data Sheet");
-        transaction.commit();
+        return;
       }
-    } catch (const RowLogger::LockConflict &) {
-      result = SheetLogResult::Locked;
-    } catch (...) {
-      for (db::Dataset *d : {static_cast<db::Dataset *>(&rows), static_cast<db::Dataset *>(&l.history),
-                             static_cast<db::Dataset *>(&l.exams), static_cast<db::Dataset *>(&l.sheets)})
-        cancelEdit(*d);
-      l.reachAllComponents(false);
-      throw;
-    }
-    for (db::Dataset *d : {static_cast<db::Dataset *>(&rows), static_cast<db::Dataset *>(&l.history),
-                           static_cast<db::Dataset *>(&l.exams), static_cast<db::Dataset *>(&l.sheets)})
-      cancelEdit(*d);
-    l.reachAllComponents(false);
+      const std::vector<SheetRow> rows = answeredRows(l.plant, sheetNo, procedure, revision);
+      QVector<qint64> rowIds;
+      for (const SheetRow &row : rows) rowIds.append(row.rowId);
+      // A row another workstation is typing into stops the logging before anything is written.
+      l.plant.locks().requireRowsFree("TESTSHEET_DATA", rowIds);
+      RowLogger logger(l.plant, l.userName);
+      for (const SheetRow &row : rows) logger.log(row);
+      l.plant.exec("UPDATE TestSheet SET Logged = 1 WHERE SheetNo = ?", {sheetNo}, "Logging Data Sheet");
+      l.plant.exec("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ? AND Test_Value IS NULL", {sheetNo},
+                   "Logging Data Sheet");
+      transaction.commit();
+      result = SheetLogResult::Logged;
+    });
+    if (!done) result = SheetLogResult::Locked;
+  } catch (...) {
+    cancelEdit(l.sheets);
+    throw;
   }
+  cancelEdit(l.sheets);
+  l.sheets.refresh();
   if (result == SheetLogResult::AlreadyLogged) ErrorBox(QString(kSheetAlreadyLoggedMessage).arg(sheetNo));
   return result;
 }
 
 bool LogTestSheetRow(const SheetLogging &l, db::Dataset &row) {
-  QuietTables quiet{&l.history};
-  l.reachAllComponents(true);
+  if (row.isEditing()) row.post();
+  const qint64 rowId = row.bookmark().rowId;
+  const QString procedure = l.sheets.fieldByName("Procedure").asString();
+  const QString revision = l.sheets.fieldByName("Revision_Number").asString();
   bool logged = false;
-  try {
+  const bool done = l.tryLocked([&] {
     db::Transaction transaction(l.plant);
-    logged = RowLogger(l, l.sheets).log(row);
+    l.plant.locks().requireRowsFree("TESTSHEET_DATA", {rowId});
+    RowLogger logger(l.plant, l.userName);
+    const std::optional<SheetRow> stored = logger.read(rowId, procedure, revision);
+    logged = stored && logger.log(*stored);
     transaction.commit();
-  } catch (const RowLogger::LockConflict &) {
-    logged = false;
-  } catch (...) {
-    for (db::Dataset *d : {&row, static_cast<db::Dataset *>(&l.history), static_cast<db::Dataset *>(&l.exams)})
-      cancelEdit(*d);
-    l.reachAllComponents(false);
-    throw;
-  }
-  l.reachAllComponents(false);
-  return logged;
+  });
+  row.refresh();
+  return done && logged;
 }
 
 } // namespace quenda

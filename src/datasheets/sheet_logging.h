@@ -11,27 +11,19 @@ class Table;
 } // namespace db
 
 // What logging a sheet needs of the data module: the plant/unit database, the sheet (its
-// current row is the sheet to log), the plan's components, exams and history with their rules,
-// and the shared helpers.
+// current row is the sheet to log), who logs, and the shared lock helpers. The plan's tables
+// are written with statements; the caller refreshes its datasets afterwards.
 struct SheetLogging {
   db::Connection &plant;
   db::Table &sheets;
-  db::Table &components;
-  db::Table &exams;
-  db::Table &history;
-  // All components in service are reachable while on (the view of all components); off puts
-  // the previous view back.
-  std::function<void(bool on)> reachAllComponents;
-  // A new history row for the current exam, in insert state.
-  std::function<void()> insertHistory;
-  // The exam's statuses, reference and limits recomputed from the current history row on;
-  // false (after the lock message) when a row stayed locked elsewhere.
-  std::function<bool(bool all)> recalcExamStatus;
+  // Named in the record stamps.
+  QString userName;
+  // Runs an action, again while a record it needs is locked elsewhere; false (after the lock
+  // message) when it stays locked.
+  std::function<bool(const std::function<void()> &action)> tryLocked;
   // Puts a record into edit state, retrying a lock; false (after the lock message) when it
   // stays locked.
   std::function<bool(db::Dataset &)> tryEdit;
-  // Stamps a record before it is posted.
-  std::function<void(db::Dataset &)> stamp;
 };
 
 enum class SheetLogResult {
@@ -48,9 +40,9 @@ enum class SheetLogResult {
 // other failures are passed on after everything has been put back.
 SheetLogResult LogTestSheet(const SheetLogging &logging);
 
-// Logs one row of the current sheet (the row's dataset positioned on it) in a transaction of
-// its own: false when its component or exam is not found (nothing is written then), or when
-// the row is held elsewhere (after the lock message).
+// Logs one row of the current sheet (the row's dataset positioned on it, posted first when
+// edited) in a transaction of its own: false when its component or exam is not found (nothing
+// is written then), or when the row is held elsewhere (after the lock message).
 bool LogTestSheetRow(const SheetLogging &logging, db::Dataset &row);
 
 // The text shown when a sheet has no answered row.

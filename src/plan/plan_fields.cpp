@@ -13,22 +13,11 @@ void setDecimal(db::Field &field, const std::optional<Decimal> &value) {
   else field.clear();
 }
 
-LimitRules limitRulesOf(const db::Dataset &record) {
-  LimitRules rules;
-  for (LimitKind kind : kLimitKinds) {
-    const QString prefix = limitPrefix(kind);
-    rules[kind].flag = record.fieldByName(prefix + "_Flag").asBoolean();
-    rules[kind].multiplier = decimalOf(record.fieldByName(prefix + "_Multiplier"));
-    rules[kind].constant = decimalOf(record.fieldByName(prefix + "_Constant"));
-  }
-  return rules;
-}
-
-Limits limitsOf(const db::Dataset &record) {
-  Limits limits;
-  for (LimitKind kind : kLimitKinds) limits[kind] = decimalOf(record.fieldByName(limitPrefix(kind) + "_Limit"));
-  return limits;
-}
+std::optional<Decimal> DatasetValues::decimal(const QString &name) const { return decimalOf(record_.fieldByName(name)); }
+bool DatasetValues::boolean(const QString &name) const { return record_.fieldByName(name).asBoolean(); }
+int DatasetValues::integer(const QString &name) const { return record_.fieldByName(name).asInteger(); }
+QString DatasetValues::text(const QString &name) const { return record_.fieldByName(name).asString(); }
+QDate DatasetValues::date(const QString &name) const { return record_.fieldByName(name).asDate(); }
 
 void setLimits(db::Dataset &record, const Limits &limits) {
   for (LimitKind kind : kLimitKinds) setDecimal(record.fieldByName(limitPrefix(kind) + "_Limit"), limits[kind]);

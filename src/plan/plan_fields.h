@@ -1,5 +1,6 @@
 #pragma once
 #include "plan/exam_limits.h"
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -14,10 +15,43 @@ namespace quenda::plan {
 std::optional<Decimal> decimalOf(const db::Field &field);
 void setDecimal(db::Field &field, const std::optional<Decimal> &value);
 
+// Typed reads of a dataset's current record by field name. Rows read with statements
+// (RowSelect) offer the same reads, so the templates below read both one way.
+class DatasetValues {
+public:
+  explicit DatasetValues(const db::Dataset &record) : record_(record) {}
+  std::optional<Decimal> decimal(const QString &name) const;
+  bool boolean(const QString &name) const;
+  int integer(const QString &name) const;
+  QString text(const QString &name) const;
+  QDate date(const QString &name) const;
+
+private:
+  const db::Dataset &record_;
+};
+
 // The limit rules (flags, multipliers, constants) of an exam or definition record.
-LimitRules limitRulesOf(const db::Dataset &record);
+template <class Values>
+LimitRules limitRulesFrom(const Values &record) {
+  LimitRules rules;
+  for (LimitKind kind : kLimitKinds) {
+    const QString prefix = limitPrefix(kind);
+    rules[kind].flag = record.boolean(prefix + "_Flag");
+    rules[kind].multiplier = record.decimal(prefix + "_Multiplier");
+    rules[kind].constant = record.decimal(prefix + "_Constant");
+  }
+  return rules;
+}
+inline LimitRules limitRulesOf(const db::Dataset &record) { return limitRulesFrom(DatasetValues(record)); }
+
 // The four "<kind>_Limit" fields of an exam, history or sheet record.
-Limits limitsOf(const db::Dataset &record);
+template <class Values>
+Limits limitsFrom(const Values &record) {
+  Limits limits;
+  for (LimitKind kind : kLimitKinds) limits[kind] = record.decimal(limitPrefix(kind) + "_Limit");
+  return limits;
+}
+inline Limits limitsOf(const db::Dataset &record) { return limitsFrom(DatasetValues(record)); }
 void setLimits(db::Dataset &record, const Limits &limits);
 
 // Every field name ending like one of a stored decimal of the plan tables, shown

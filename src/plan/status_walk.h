@@ -1,5 +1,6 @@
 #pragma once
 #include "plan/exam_limits.h"
+#include "plan/plan_fields.h"
 #include <QDate>
 #include <QString>
 #include <vector>
@@ -23,6 +24,23 @@ struct WalkExam {
   // A new reference value and date; the limits follow it.
   void setReference(const std::optional<Decimal> &value, const QDate &date);
 };
+
+// The exam's fields the walk reads, from a record's typed reads (see DatasetValues).
+template <class Values>
+WalkExam walkExamFrom(const Values &exam) {
+  WalkExam e;
+  e.testType = exam.integer("Test_Type");
+  e.referenceType = exam.integer("Reference_Type");
+  e.rules = limitRulesFrom(exam);
+  e.referenceValue = exam.decimal("Reference_Value");
+  e.referenceDate = exam.date("Reference_Date");
+  e.limits = limitsFrom(exam);
+  e.status = exam.text("Status");
+  e.lastTestDate = exam.date("LastTest_Date");
+  e.lastExceptionValue = exam.decimal("LastException_Value");
+  e.lastExceptionDate = exam.date("LastException_Date");
+  return e;
+}
 
 // What it reads and changes of one test of the exam's history.
 struct WalkTest {

@@ -308,7 +308,6 @@ private:
   void wireSessionTables();
   void wireTestSheets();
   SheetLogging sheetLogging();
-  void reachAllComponents(bool on);
   void wireEvents();
   void wirePlanRules();
   void wireTrending();
@@ -355,11 +354,6 @@ private:
   plan::PlanViews planViews_;
   std::unique_ptr<plan::IstPlan> plan_;
   std::unique_ptr<trending::PlotSet> plots_;
-  // Where the components and exams were before a sheet was logged.
-  struct SheetLoggingReturn {
-    TComponentView view = cvPump;
-    db::Bookmark component, exam;
-  } sheetLoggingReturn_;
 };
 
 // The data module of the running program (created at start-up, before the main window).

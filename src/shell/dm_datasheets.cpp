@@ -120,27 +120,10 @@ SheetLogging TdmOps::sheetLogging() {
   return SheetLogging{
       .plant = adcPlant,
       .sheets = tblTestSheet,
-      .components = tblComponents,
-      .exams = tblExams,
-      .history = tblHistory,
-      .reachAllComponents = [this](bool on) { reachAllComponents(on); },
-      .insertHistory = [this] { InsertHistory(); },
-      .recalcExamStatus = [this](bool all) { return RecalcExamStatus(all); },
+      .userName = userName_,
+      .tryLocked = [](const std::function<void()> &action) { return TryLocked(action, 2, true); },
       .tryEdit = [](db::Dataset &d) { return TryEdit(d, 2, true); },
-      .stamp = [this](db::Dataset &d) { SetModifiedBy(d); },
   };
-}
-
-void TdmOps::reachAllComponents(bool on) {
-  if (on) {
-    sheetLoggingReturn_ = {ComponentsView, tblComponents.bookmark(), tblExams.bookmark()};
-    if (ComponentsView != cvAll) SetComponentsView(cvAll);
-    return;
-  }
-  const SheetLoggingReturn back = sheetLoggingReturn_;
-  if (ComponentsView != back.view) SetComponentsView(back.view);
-  if (back.component.isValid()) tblComponents.gotoBookmark(back.component);
-  if (back.exam.isValid()) tblExams.gotoBookmark(back.exam);
 }
 
 } // namespace quenda

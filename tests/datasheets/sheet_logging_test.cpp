@@ -4,6 +4,7 @@
 #include "db/table.h"
 #include "sheet_fixture.h"
 #include <QProcess>
+#include <sqlite3.h>
 
 using namespace quenda;
 
@@ -138,38 +139,40 @@ TEST_F(SheetLog, TwoWorkstationsLoggingOneSheetLogItOnce) {
   other.setPath(dm.adcPlant.path());
   other.connectDatabase();
   db::Table sheets(other, "TestSheet.adt"), rows(other, "TESTSHEET_DATA.ADT"), surveillances(other, "SURVEILLANCE.ADT"),
-      definitions(other, "SURVEILLANCE.ADT"), components(other, "COMPONENTS.adt"), exams(other, "EXAMS.adt"),
-      history(other, "HISTORY.adt");
+      definitions(other, "SURVEILLANCE.ADT"), components(other, "COMPONENTS.adt");
   SetupTestSheetTables({sheets, rows, surveillances, definitions, components});
   surveillances.open();
   sheets.open();
   ASSERT_TRUE(sheets.locate("SheetNo", sheetNo));
-  int planCalls = 0;
   const quenda::SheetLogging second{
-      .plant = other, .sheets = sheets, .components = components, .exams = exams, .history = history,
-      .reachAllComponents = [](bool) {},
-      .insertHistory = [&] { ++planCalls; },
-      .recalcExamStatus = [&](bool) { return ++planCalls > 0; },
+      .plant = other,
+      .sheets = sheets,
+      .userName = "OTHER",
+      .tryLocked = [](const std::function<void()> &action) { return TryLocked(action, 1, true); },
       .tryEdit = [](db::Dataset &d) { return TryEdit(d, 1, true); },
-      .stamp = [](db::Dataset &) {},
   };
 
-  // The second one tries while the first is half-way through its rows.
-  std::optional<SheetLogResult> whileFirstLogs;
-  const db::Dataset::Event planAfterPost = dm.tblHistory.afterPost;
-  dm.tblHistory.afterPost = [&](db::Dataset &d) {
-    if (planAfterPost) planAfterPost(d);
-    if (!whileFirstLogs) whileFirstLogs = LogTestSheet(second);
-  };
+  // The second one tries while the first is half-way through its rows: right after the first
+  // test went into the history.
+  struct Attempt {
+    const quenda::SheetLogging &logging;
+    std::optional<SheetLogResult> result;
+  } attempt{second, std::nullopt};
+  sqlite3_update_hook(
+      dm.adcPlant.handle(),
+      [](void *data, int operation, const char *, const char *table, sqlite3_int64) {
+        auto &a = *static_cast<Attempt *>(data);
+        if (operation == SQLITE_INSERT && QString(table) == "HISTORY" && !a.result) a.result = LogTestSheet(a.logging);
+      },
+      &attempt);
   EXPECT_TRUE(dm.LogTestSheet());
-  dm.tblHistory.afterPost = planAfterPost;
-  EXPECT_EQ(whileFirstLogs, SheetLogResult::Locked);
+  sqlite3_update_hook(dm.adcPlant.handle(), nullptr, nullptr);
+  EXPECT_EQ(attempt.result, SheetLogResult::Locked);
   EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
 
   // Afterwards the second one finds it logged.
   sheets.refresh();
   EXPECT_EQ(LogTestSheet(second), SheetLogResult::AlreadyLogged);
-  EXPECT_EQ(planCalls, 0);
   EXPECT_EQ(historyRows(dm), before + 2);
   EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM HISTORY WHERE Test_Date = ? GROUP BY EXAM_ID", {day(40200).toString(Qt::ISODate)}),
             QStringList({"1", "1"}));
@@ -185,7 +188,7 @@ TEST_F(SheetLog, KilledWhileLoggingLeavesNothing) {
   QProcess child;
   child.start(QStringLiteral(QUENDA_TEST_BINARY_DIR "/tests/sheet_log_child"), {plantPath, QString::number(sheetNo)});
   ASSERT_TRUE(child.waitForStarted());
-  // It says "ready" with the first history row written and the second one on its way.
+  // It says "ready" with two tests in the history, not yet committed.
   ASSERT_TRUE(child.waitForReadyRead(20000)) << child.readAllStandardError().toStdString();
   EXPECT_EQ(child.readLine().trimmed(), "ready");
   child.kill();

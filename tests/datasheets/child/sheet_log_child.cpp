@@ -1,16 +1,30 @@
 // The other workstation of the crash test: it logs a sheet of a plant/unit folder and, with
-// the first answered row in the history and the second under way, says "ready" and waits to
-// be killed. The plan's part is reduced to writing the history row, which is all the test
-// needs to see undone.
+// the second answered row's test in the history, says "ready" and waits to be killed.
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
 #include "db/connection.h"
 #include "db/table.h"
 #include <QCoreApplication>
+#include <cstring>
 #include <iostream>
+#include <sqlite3.h>
 #include <string>
 
 using namespace quenda;
+
+namespace {
+
+int testsWritten = 0;
+
+void waitWhenSecondTestIsIn(void *, int operation, const char *, const char *table, sqlite3_int64) {
+  if (operation != SQLITE_INSERT || std::strcmp(table, "HISTORY") != 0 || ++testsWritten != 2) return;
+  std::cout << "ready" << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
@@ -21,37 +35,16 @@ int main(int argc, char **argv) {
   db::Table sheets(plant, "TestSheet.adt"), rows(plant, "TESTSHEET_DATA.ADT"), surveillances(plant, "SURVEILLANCE.ADT"),
       definitions(plant, "SURVEILLANCE.ADT"), lookupComponents(plant, "COMPONENTS.adt");
   SetupTestSheetTables({sheets, rows, surveillances, definitions, lookupComponents});
-  db::Table components(plant, "COMPONENTS.adt"), exams(plant, "EXAMS.adt"), history(plant, "HISTORY.adt");
-  db::DataSource componentSource(&components), examSource(&exams);
-  exams.setIndexName("BYSEQNO");
-  exams.setMasterSource(&componentSource);
-  exams.setMasterFields("COMP_ID");
-  history.setIndexName("BYDATE");
-  history.setMasterSource(&examSource);
-  history.setMasterFields("EXAM_ID");
-  for (db::Table *t : {&surveillances, &sheets, &components, &exams, &history}) t->open();
+  for (db::Table *t : {&surveillances, &sheets}) t->open();
   if (!sheets.locate("SheetNo", QString::fromLocal8Bit(argv[2]).toInt())) return 3;
 
-  int written = 0;
+  sqlite3_update_hook(plant.handle(), waitWhenSecondTestIsIn, nullptr);
   const SheetLogging logging{
-      .plant = plant, .sheets = sheets, .components = components, .exams = exams, .history = history,
-      .reachAllComponents = [](bool) {},
-      .insertHistory = [&] {
-        history.append();
-        history.fieldByName("REC_ID").setValue(QString("CHILD%1").arg(++written));
-        history.fieldByName("COMP_ID").setValue(components.fieldByName("COMP_ID").asString());
-      },
-      .recalcExamStatus = [&](bool) {
-        if (written == 2) {
-          std::cout << "ready" << std::endl;
-          std::string line;
-          while (std::getline(std::cin, line)) {
-          }
-        }
-        return true;
-      },
-      .tryEdit = [](db::Dataset &d) { d.edit(); return true; },
-      .stamp = [](db::Dataset &) {},
+      .plant = plant,
+      .sheets = sheets,
+      .userName = "CHILD",
+      .tryLocked = [](const std::function<void()> &action) { return action(), true; },
+      .tryEdit = [](db::Dataset &d) { return d.edit(), true; },
   };
   LogTestSheet(logging);
   return 0;

@@ -1,0 +1,61 @@
+#pragma once
+#include "plan/history_store.h"
+#include "plan/status_walk.h"
+#include "plan/stored_rows.h"
+#include <optional>
+
+namespace quenda::db {
+class Connection;
+}
+
+namespace quenda::plan {
+
+// A test to add to an exam's history.
+struct NewTest {
+  QString examId;
+  QString compId;
+  QDate testDate;
+  int testType = 1;
+  std::optional<Decimal> value;
+  bool referenceTest = false;
+  QString procedure;
+  QString revision;
+  QString notes;
+};
+
+// What logging it gave.
+struct LoggedTest {
+  WalkExam exam;                // the exam after the walk
+  std::vector<WalkTest> tests;  // the latest tests of the exam, as walked and stored
+  int index = 0;                // the new test's place in tests
+};
+
+// Logs new tests straight into the stored tables, inside the caller's transaction: the history
+// row with its record stamp, the status walk from it on, and the exam's reference, limits,
+// status, last exception, last test and next-due date. It does what inserting a history row
+// and recalculating the exam from it do through the datasets, at the cost of a few statements
+// per test, for logging whole data sheets.
+class TestLogger {
+public:
+  TestLogger(db::Connection &plant, const QString &user);
+
+  // Nothing is written (nullopt) when the exam is not one of the component's or the component
+  // is removed from service. DbError RecordLocked when another user holds the exam or a test
+  // the walk would rewrite.
+  std::optional<LoggedTest> log(const NewTest &test);
+
+private:
+  TestWriter &writerFor(int testType);
+  void writeExam(qint64 rowId, const WalkExam &exam);
+
+  db::Connection &plant_;
+  QString user_;
+  RowSelect exam_;
+  RowSelect component_;
+  RowWrite insertTest_;
+  RowWrite updateExam_;
+  HistoryReader history_;
+  std::optional<TestWriter> numericWriter_, passFailWriter_;
+};
+
+} // namespace quenda::plan
