@@ -202,3 +202,99 @@ TEST_F(SheetLog, KilledWhileLoggingLeavesNothing) {
   EXPECT_TRUE(dm.LogTestSheet());
   EXPECT_EQ(historyRows(dm), before + 2);
 }
+
+// Logging writes with statements what inserting a test through the data module and
+// recalculating its exam from it would store: each case is logged both ways, on two exams set
+// up alike, and every stored status, limit and exam field must agree.
+TEST_F(SheetLog, LoggingAgreesWithTheDataModulesRecalculation) {
+  struct Earlier {
+    int day;
+    double value;
+    bool baseline;
+  };
+  struct Case {
+    const char *name;
+    int testType, referenceType;
+    QList<Earlier> earlier;
+    Earlier logged;
+  } cases[] = {
+      {"latest, constant", 1, 1, {{100, 10, false}, {200, 11, false}, {300, 12, false}}, {400, 14, false}},
+      {"back-dated, constant", 1, 1, {{100, 10, false}, {200, 11, false}, {300, 12, false}}, {250, 16, false}},
+      {"back-dated, baseline further back",
+       1, 2, {{100, 10, false}, {200, 12, true}, {300, 11, false}, {400, 13, false}, {500, 15, false}}, {450, 14, false}},
+      {"back-dated, no baseline",
+       1, 2, {{100, 10, false}, {200, 12, false}, {300, 11, false}, {400, 13, false}, {500, 15, false}}, {450, 9, false}},
+      {"latest baseline test", 1, 2, {{100, 10, false}, {200, 14, false}}, {300, 12, true}},
+      {"back-dated, floating", 1, 3, {{100, 10, false}, {200, 11, false}, {300, 13, false}}, {150, 12, false}},
+      {"back-dated, pass/fail", 2, 1, {{100, 1, false}, {200, 0, false}, {300, 1, false}}, {150, 0, false}},
+      {"first test", 1, 2, {}, {100, 4, false}},
+  };
+  TdmOps &dm = openPlant();
+  QStringList steps;
+  int n = 0;
+  for (const Case &c : cases) {
+    ++n;
+    for (const QString side : {"A", "B"}) {
+      const QString comp = QString("C%1%2").arg(side).arg(n), exam = QString("E%1%2").arg(side).arg(n);
+      component(dm, comp, "P-" + comp);
+      this->exam(dm, exam, comp, c.testType);
+      dm.adcPlant.exec("UPDATE EXAMS SET Reference_Type = ? WHERE EXAM_ID = ?", {c.referenceType, exam});
+      for (const Earlier &e : c.earlier)
+        insert(dm.adcPlant, "HISTORY", {{"REC_ID", QString("%1-%2").arg(exam).arg(e.day)}, {"EXAM_ID", exam},
+                                        {"COMP_ID", comp}, {"Test_Date", day(40000 + e.day)},
+                                        {"Measured_Value", e.value}, {"Test_Type", c.testType},
+                                        {"Reference_Test", e.baseline}, {"Status", "N"}});
+    }
+    steps << QString("EA%1").arg(n);
+  }
+  surveillance(dm, "S1", "OP-1", steps);
+  dm.NewTestSheet("S1", "Differential run", day(40000));
+  sheetNo = dm.tblTestSheet.fieldByName("SheetNo").asInteger();
+
+  // Side A through the sheet, side B through the data module's own insert and recalculation.
+  n = 0;
+  for (const Case &c : cases) {
+    ++n;
+    answer(dm, n, QString::number(c.logged.value));
+    dm.tblTestSheetData.edit();
+    dm.tblTestSheetData.fieldByName("Test_Date").setValue(day(40000 + c.logged.day));
+    dm.tblTestSheetData.fieldByName("IsReferenceTest").setValue(c.logged.baseline);
+    dm.tblTestSheetData.post();
+
+    dm.SetComponentsView(cvAll);
+    ASSERT_TRUE(dm.tblComponents.locate("COMP_ID", QString("CB%1").arg(n)));
+    ASSERT_TRUE(dm.tblExams.locate("EXAM_ID", QString("EB%1").arg(n)));
+    dm.InsertHistory();
+    dm.tblHistory.fieldByName("Test_Date").setValue(day(40000 + c.logged.day));
+    dm.tblHistory.fieldByName("Test_Type").setValue(c.testType);
+    dm.tblHistory.fieldByName("Measured_Value").setValue(c.logged.value);
+    dm.tblHistory.fieldByName("Reference_Test").setValue(c.logged.baseline);
+    dm.tblHistory.post();
+    ASSERT_TRUE(dm.RecalcExamStatus(false));
+  }
+  ASSERT_TRUE(dm.LogTestSheet());
+
+  n = 0;
+  for (const Case &c : cases) {
+    ++n;
+    const auto stored = [&](const QString &side) {
+      const QString exam = QString("E%1%2").arg(side).arg(n);
+      QStringList rows = column(dm,
+                                "SELECT Test_Date || ' ' || Measured_Value || ' ' || IFNULL(Status, '-') || ' ' || "
+                                "IFNULL(UR_Limit, '-') || ' ' || IFNULL(UA_Limit, '-') || ' ' || IFNULL(LA_Limit, '-') "
+                                "|| ' ' || IFNULL(LR_Limit, '-') FROM HISTORY WHERE EXAM_ID = ? "
+                                "ORDER BY Test_Date, __rid",
+                                {exam});
+      rows << column(dm,
+                     "SELECT Status || ' ' || IFNULL(Reference_Value, '-') || ' ' || IFNULL(Reference_Date, '-') || ' ' "
+                     "|| IFNULL(UR_Limit, '-') || ' ' || IFNULL(UA_Limit, '-') || ' ' || IFNULL(LA_Limit, '-') || ' ' "
+                     "|| IFNULL(LR_Limit, '-') || ' ' || IFNULL(LastTest_Date, '-') || ' ' || IFNULL(NextTestDue, '-') "
+                     "|| ' ' || IFNULL(LastException_Value, '-') || ' ' || IFNULL(LastException_Date, '-') "
+                     "FROM EXAMS WHERE EXAM_ID = ?",
+                     {exam});
+      return rows;
+    };
+    EXPECT_EQ(stored("A"), stored("B")) << c.name;
+    EXPECT_EQ(stored("A").size(), c.earlier.size() + 2) << c.name;
+  }
+}
