@@ -226,11 +226,11 @@ QStringList TdmOps::ListPlantFolders(const QString &folder) const {
 void TdmOps::SetPlantTablesActive(bool active) {
   // Look-up tables open before the tables whose look-up fields read them: a row read first
   // would keep empty look-ups until it is read again.
-  db::Dataset *datasets[] = {&tblComponents,   &tblExams,        &tblEDLookup,     &tblHistory,
+  db::Dataset *datasets[] = {&tblComponents,   &tblEDLookup,     &tblExams,        &tblHistory,
                              &tblSurveillance, &qryExamIDLookup, &tblSurvSteps,    &tblTSLookup,
                              &tblTestSheet,    &tblTSEDLookup,   &tblTSCompLookup, &tblTestSheetData,
-                             &tblRecordList,   &tblPlots,        &tblPlotEXLookup, &tblPlotEDLookup,
-                             &tblPlotCOLookup, &tblPlotSULookup, &tblPlotPoints};
+                             &tblRecordList,   &tblPlotEXLookup, &tblPlotEDLookup, &tblPlotCOLookup,
+                             &tblPlotSULookup, &tblPlots,        &tblPlotPoints};
   for (db::Dataset *d : datasets) {
     // The exam lookup query gets its statement with the surveillance rules; until then it
     // has nothing to open.

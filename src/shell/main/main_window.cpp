@@ -141,7 +141,7 @@ void TfrmMain::setupCommands() {
 // The "Plan" menu and its toolbar button, present when the plan windows are.
 void TfrmMain::setupPlanCommands() {
   if (!commands_.editComponents) return;
-  mnuPlan_ = new QMenu("Plan", this);
+  mnuPlan_ = new QMenu("&Plan", this);
   mnuPlan_->setObjectName("mnuPlan");
   ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuPlan_);
   miComponents_ = mnuPlan_->addAction("IST Component Information...");
@@ -175,7 +175,7 @@ void TfrmMain::setupPlanCommands() {
 // The "Trending" menu with the data sheets, present when the data-sheet window is.
 void TfrmMain::setupTrendingCommands() {
   if (!commands_.enterTests) return;
-  mnuTrending_ = new QMenu("Trending", this);
+  mnuTrending_ = new QMenu("&Trending", this);
   mnuTrending_->setObjectName("mnuTrending");
   ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuTrending_);
   miEnterTests_ = mnuTrending_->addAction("Enter && Log Data Sheets...");
