@@ -363,7 +363,9 @@ void Dataset::post() {
   const qint64 id = writeRecord(isNew, editRowId_, buffer_, changed_);
   if (!isNew) endEdit(editRowId_);
   leaveEditing();
-  const bool hasRow = cursor_->resyncWritten(id, [&] { return rowAfterPost(id); });
+  const std::optional<Row> written = takeWrittenRow();
+  const bool hasRow = written ? cursor_->resyncStored(*written)
+                              : cursor_->resyncWritten(id, [&] { return rowAfterPost(id); });
   bof_ = eof_ = !hasRow;
   calculateFields();
   notifyState();

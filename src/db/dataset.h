@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quenda::db {
@@ -168,6 +169,9 @@ protected:
   virtual void initNewRecord() {}
   // The stored row of a posted record (identity and values), used to find its place.
   virtual Row rowAfterPost(qint64 rowId) const;
+  // The row the last writeRecord() stored, when it is known without reading it; asked once
+  // after each write.
+  virtual std::optional<Row> takeWrittenRow() { return std::nullopt; }
 
   // Replaces the data fields (keeping Field objects whose name and definition stay the same,
   // so pointers held by controls survive a re-open).

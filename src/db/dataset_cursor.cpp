@@ -48,6 +48,66 @@ QVariant Row::value(int column) const {
   }
 }
 
+Row Row::written(qint64 rowId, int count, const QBitArray &written, const QVariantList &values,
+                 const Row *before) {
+  // Each column as its type byte and bytes, gathered first so the row is one allocation.
+  struct Part {
+    char type = kNull;
+    const char *bytes = nullptr;
+    qint32 size = 0;
+    qint64 number = 0;
+  };
+  QVarLengthArray<Part, 96> parts(count);
+  QVarLengthArray<QByteArray, 32> texts;
+  texts.reserve(values.size());
+  qint32 total = 4 * (count + 2);
+  const char *old = before ? before->data_.constData() : nullptr;
+  for (int i = 0, next = 0; i < count; ++i) {
+    Part &part = parts[i];
+    if (written.testBit(i)) {
+      const QVariant &value = values[next++];
+      if (value.isNull()) {
+      } else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        part.type = value.typeId() == QMetaType::QString ? kText : kBlob;
+        texts.append(part.type == kText ? value.toString().toUtf8() : value.toByteArray());
+        part.bytes = texts.back().constData();
+        part.size = qint32(texts.back().size());
+      } else if (value.typeId() == QMetaType::Double) {
+        part.type = kReal;
+        const double real = value.toDouble();
+        std::memcpy(&part.number, &real, 8);
+        part.size = 8;
+      } else {
+        part.type = kInteger;
+        part.number = value.toLongLong();
+        part.size = 8;
+      }
+    } else if (old) {
+      const qint32 offset = readInt32(old + 4 * (1 + i));
+      part.type = old[offset];
+      part.bytes = old + offset + 1;
+      part.size = readInt32(old + 4 * (2 + i)) - offset - 1;
+    }
+    total += 1 + part.size;
+  }
+  Row row(rowId);
+  row.data_.resize(total);
+  char *base = row.data_.data();
+  const qint32 columns = count;
+  std::memcpy(base, &columns, 4);
+  qint32 offset = 4 * (count + 2);
+  for (int i = 0; i < count; ++i) {
+    const Part &part = parts[i];
+    std::memcpy(base + 4 * (1 + i), &offset, 4);
+    base[offset] = part.type;
+    if (part.bytes) std::memcpy(base + offset + 1, part.bytes, size_t(part.size));
+    else if (part.type == kInteger || part.type == kReal) std::memcpy(base + offset + 1, &part.number, 8);
+    offset += 1 + part.size;
+  }
+  std::memcpy(base + 4 * (1 + count), &offset, 4);
+  return row;
+}
+
 void Row::read(sqlite3_stmt *statement, int firstColumn, int count) {
   QList<int> columns;
   columns.reserve(count);

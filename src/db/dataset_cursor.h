@@ -1,4 +1,5 @@
 #pragma once
+#include <QBitArray>
 #include <QByteArray>
 #include <QList>
 #include <QVariant>
@@ -24,6 +25,12 @@ public:
   bool isEmpty() const { return size() == 0; }
   QVariant value(int column) const;
   bool isNull(int column) const;
+
+  // A row of `count` columns: where `written` is set, the next of `values` (stored forms:
+  // null, integers, double, QString, QByteArray); elsewhere the column of `before`, or null
+  // without it.
+  static Row written(qint64 rowId, int count, const QBitArray &written, const QVariantList &values,
+                     const Row *before);
 
   // Appends the given columns of the statement's current row (only on an empty row).
   void read(sqlite3_stmt *statement, const QList<int> &columns);
@@ -56,6 +63,8 @@ public:
   // resync() after a write of the row with this identity: stored() reads that row as stored
   // and is asked only when the row itself is not one of the cursor's rows.
   virtual bool resyncWritten(qint64 /*id*/, const std::function<Row()> &stored) { return resync(stored()); }
+  // resync() to a row just written, given as stored.
+  virtual bool resyncStored(const Row &row) { return resync(row); }
 
   // The current row; null when the cursor has no rows.
   virtual const Row *current() const = 0;

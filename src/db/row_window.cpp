@@ -157,7 +157,7 @@ bool RowWindow::gotoId(qint64 id) {
 }
 
 bool RowWindow::contains(qint64 id) {
-  return source_->byId(id, true).has_value();
+  return source_->shows(id);
 }
 
 bool RowWindow::resync(const Row &near) {
@@ -172,6 +172,19 @@ bool RowWindow::resyncWritten(qint64 id, const std::function<Row()> &stored) {
   rows_.clear();
   current_ = -1;
   return gotoId(id) || settleAfter(stored());
+}
+
+bool RowWindow::resyncStored(const Row &row) {
+  resetWalk();
+  rows_.clear();
+  current_ = -1;
+  // The row was just written, so it exists: only a condition of the view can hide it.
+  if (!source_->showsEveryRow() && !source_->shows(row.id)) return settleAfter(row);
+  rows_.push_back(row);
+  current_ = 0;
+  atStart_ = atEnd_ = false;
+  markRead();
+  return true;
 }
 
 bool RowWindow::settleAfter(const Row &near) {

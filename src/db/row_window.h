@@ -40,6 +40,7 @@ public:
   bool contains(qint64 id) override;
   bool resync(const Row &near) override;
   bool resyncWritten(qint64 id, const std::function<Row()> &stored) override;
+  bool resyncStored(const Row &row) override;
   const Row *current() const override;
   void replaceCurrent(const Row &row) override;
   void place(const Row &row) noexcept override;

@@ -285,6 +285,13 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
     view << prefixCondition(terms, *range_);
   }
 
+  QStringList fieldNames;
+  for (int i = 0; i < fieldCount(); ++i)
+    if (field(i).kind() == FieldKind::Data) fieldNames << field(i).name();
+  written_.reset();
+  if (columns.size() == fieldNames.size())
+    written_ = std::make_unique<WrittenRow>(connection_, tableName_, fieldNames);
+
   auto window = std::make_unique<RowWindow>(
       std::make_unique<TableRowSource>(connection_, tableName_, columns, order, allOf(view)));
   window_ = window.get();
@@ -295,6 +302,8 @@ std::unique_ptr<DatasetCursor> Table::openCursor() {
 void Table::closeCursor() {
   window_ = nullptr;
   writeStatements_.clear();
+  written_.reset();
+  writtenRow_.reset();
   terms_.clear();
   viewBase_.clear();
   if (tableOpen_ && connection_.isConnected()) connection_.locks().releaseAll(this);
@@ -397,6 +406,7 @@ Statement &Table::writeStatement(bool isNew, const QBitArray &columns) {
 }
 
 qint64 Table::write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed) {
+  writtenRow_.reset();
   // Every value is checked before anything is written: a refusal leaves the row untouched.
   QBitArray columns(int(values.size()));
   QVariantList params;
@@ -411,11 +421,24 @@ qint64 Table::write(bool isNew, qint64 rowId, const QVector<QVariant> &values, c
   Statement &statement = writeStatement(isNew, columns);
   for (int i = 0; i < params.size(); ++i) statement.bind(i + 1, params[i]);
   const int written = statement.exec();
-  if (isNew) return connection_.lastInsertRowId();
-  if (written == 0)
+  const qint64 id = isNew ? connection_.lastInsertRowId() : rowId;
+  if (!isNew && written == 0)
     throw DbError(ErrorCode::RecordNotFound,
                   QStringLiteral("The record of table %1 was deleted by another user").arg(tableName_));
-  return rowId;
+  rememberWritten(isNew, id, columns, params);
+  return id;
+}
+
+void Table::rememberWritten(bool isNew, qint64 rowId, const QBitArray &columns, const QVariantList &params) {
+  if (!written_) return;
+  // An update leaves the other columns as the edit read them under its lock.
+  const Row *before = isNew || !window_ ? nullptr : window_->current();
+  if (!isNew && (!before || before->id != rowId)) return;
+  try {
+    writtenRow_ = written_->row(rowId, columns, params, before);
+  } catch (const DbError &) {
+    // The row is read back instead, as it always could be.
+  }
 }
 
 void Table::removeRow(const Row &row) {

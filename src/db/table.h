@@ -3,6 +3,7 @@
 #include "db/dataset.h"
 #include "db/expr/expression.h"
 #include "db/statement.h"
+#include "db/written_row.h"
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -90,6 +91,7 @@ protected:
                        const Field &result) override;
   void initNewRecord() override;
   Row rowAfterPost(qint64 rowId) const override;
+  std::optional<Row> takeWrittenRow() override { return std::exchange(writtenRow_, std::nullopt); }
   QString contextName() const override { return tableName_; }
 
 private:
@@ -101,6 +103,8 @@ private:
   qint64 write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed);
   // The INSERT (or UPDATE) of exactly these columns, prepared once per open view.
   Statement &writeStatement(bool isNew, const QBitArray &columns);
+  // Keeps the row just written when its stored values are known without reading it.
+  void rememberWritten(bool isNew, qint64 rowId, const QBitArray &columns, const QVariantList &params);
   // Applies a change of the view to an open table; when the new view cannot be built the
   // change is undone and the error passed on.
   void changeView(const std::function<void()> &undo, bool keepCurrent);
@@ -135,6 +139,9 @@ private:
   RowWindow *window_ = nullptr;  // the cursor, owned by the dataset
   // By statement kind and written columns; the field list they name holds until the next open.
   std::unordered_map<QByteArray, Statement> writeStatements_;
+  // Set while the open view reads nothing but the fields.
+  std::unique_ptr<WrittenRow> written_;
+  std::optional<Row> writtenRow_;
 };
 
 } // namespace quenda::db

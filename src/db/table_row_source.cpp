@@ -162,6 +162,15 @@ std::optional<Row> TableRowSource::byId(qint64 id, bool inView) {
   return std::move(rows.front());
 }
 
+bool TableRowSource::shows(qint64 id) {
+  if (!showsStatement_)
+    showsStatement_ = &statement(QStringLiteral("SELECT 1") + from_ + whereClause(rowIdColumn() + QStringLiteral(" = ?")));
+  Statement &query = *showsStatement_;
+  query.bind(bindView(query), id);
+  ResetGuard guard{query};
+  return query.step();
+}
+
 std::optional<Row> TableRowSource::firstWhere(const expr::SqlFragment &condition) {
   Statement &query = statement(select_ + whereClause(QLatin1Char('(') + condition.sql + QLatin1Char(')')) +
                                orderBy(true) + QStringLiteral(" LIMIT 1"));

@@ -47,6 +47,10 @@ public:
   std::vector<Row> beyond(const Row &from, bool forward, int limit);
   // The row with this identity; inView: only when the view shows it.
   std::optional<Row> byId(qint64 id, bool inView);
+  // Whether the view shows the row with this identity (nothing is read of it).
+  bool shows(qint64 id);
+  // Whether the view shows every row of the table.
+  bool showsEveryRow() const { return view_.sql.trimmed().isEmpty(); }
   // The first row in order that also meets condition.
   std::optional<Row> firstWhere(const expr::SqlFragment &condition);
   int count();
@@ -78,6 +82,7 @@ private:
   int columnCount_;
   std::unordered_map<QString, Statement> statements_;  // never erased: pointers stay valid
   Statement *byIdStatements_[2] = {};                  // of byId(), by inView
+  Statement *showsStatement_ = nullptr;
   std::optional<bool> sorts_;
 };
 

@@ -140,6 +140,54 @@ TEST_F(TableTest, DuplicateKeyAndTooWideValueWriteNothing) {
   EXPECT_EQ(column("SELECT count(*) FROM COMPONENTS WHERE RECORD_TYPE = 'PV' OR Rating IS NOT NULL"), QStringList{"0"});
 }
 
+// What a post leaves current must be the row as stored, however it got stored: values taken
+// as written, changed by a trigger added since the table opened, or hidden by the filter.
+TEST_F(TableTest, PostedRowShowsWhatIsStored) {
+  addComponents(3);
+  Table table(db, "COMPONENTS");
+  table.setIndexName("ByCompNo");
+  table.setFilter("! REMOVED");
+  table.setFiltered(true);
+  table.open();
+  auto sameAsStored = [&](const QString &key) {
+    Table fresh(db, "COMPONENTS");
+    fresh.open();
+    ASSERT_TRUE(fresh.locate("COMP_ID", key));
+    EXPECT_EQ(table.fieldByName("COMP_ID").asString(), key);
+    for (int i = 0; i < fresh.fieldCount(); ++i)
+      EXPECT_EQ(table.field(i).value(), fresh.field(i).value()) << fresh.field(i).name().toStdString();
+  };
+  auto add = [&](const QString &key, const QString &number, const QVariant &rating, bool removed) {
+    table.append();
+    table.fieldByName("COMP_ID").setValue(key);
+    table.fieldByName("Component_Number").setValue(number);
+    table.fieldByName("Rating").setValue(rating);
+    table.fieldByName("Installed").setValue(QDate(2024, 2, 29));
+    table.fieldByName("REMOVED").setValue(removed);
+    table.post();
+  };
+  add("K7", "C0007", 12.5, false);
+  sameAsStored("K7");
+  add("K8", "C0008", 3, false);  // a whole number is stored as an integer
+  sameAsStored("K8");
+
+  table.locate("COMP_ID", "K2");
+  table.edit();
+  table.fieldByName("System").setValue(QString("S9"));
+  table.post();
+  sameAsStored("K2");
+
+  db.exec("CREATE TRIGGER stamp AFTER INSERT ON COMPONENTS BEGIN "
+          "UPDATE COMPONENTS SET System = 'T' || NEW.Component_Number WHERE COMP_ID = NEW.COMP_ID; END");
+  add("K5", "C0005", QVariant(), false);
+  EXPECT_EQ(table.fieldByName("System").asString(), "TC0005");
+  sameAsStored("K5");
+
+  // Hidden by the filter: the row after its place becomes current.
+  add("K4", "C0004", QVariant(), true);
+  EXPECT_EQ(table.fieldByName("COMP_ID").asString(), "K5");
+}
+
 TEST_F(TableTest, RecordLocksBetweenDatasetsAreReleasedByPostAndCancel) {
   addComponents(2);
   Table first(db, "COMPONENTS"), second(db, "COMPONENTS");
