@@ -32,7 +32,10 @@ private:
 
 // Text is stored without trailing white space.
 QString chopTrailingSpace(QString text) {
-  while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+  // Looked at through at(): a text without trailing blanks is passed on without a copy.
+  qsizetype size = text.size();
+  while (size > 0 && text.at(size - 1).isSpace()) --size;
+  if (size < text.size()) text.truncate(size);
   return text;
 }
 

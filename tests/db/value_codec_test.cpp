@@ -91,3 +91,40 @@ TEST(ValueCodec, DatesTimesAndLogicalsUseTheirStoredTexts) {
   EXPECT_EQ(refusalCode(flag, QString("yes")), ErrorCode::ValueRefused);
   EXPECT_TRUE(encodeValue(date, QVariant()).isNull());
 }
+
+TEST(ValueCodec, StoredDateAndTimeTexts) {
+  const FieldDef stamp{"M", FieldType::Timestamp, 8, 0};
+  const FieldDef text{"T", FieldType::Character, 30, 0};
+  const QDateTime utc(QDate(2024, 3, 31), QTime(2, 30, 5, 7), Qt::UTC);
+  struct Case {
+    QString stored;
+    QDateTime decoded;  // invalid: refused when written
+  };
+  const Case cases[] = {
+      {"2024-03-31 02:30:05.007", utc},
+      {" 2024-03-31 02:30:05.007 ", utc},
+      {"2024-03-31 02:30:05", QDateTime(QDate(2024, 3, 31), QTime(2, 30, 5), Qt::UTC)},
+      {"2024-03-31", QDateTime(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC)},
+      {"0999-01-02 03:04:05.006", QDateTime(QDate(999, 1, 2), QTime(3, 4, 5, 6), Qt::UTC)},
+      {"2024-02-30 10:00:00.000", {}},
+      {"2024-03-31 24:00:00.000", {}},
+      {"2024-03-31T02:30:05.007", {}},
+      {"2024-3-31 02:30:05.007", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    const QDateTime decoded = decodeValue(stamp, c.stored).toDateTime();
+    EXPECT_EQ(decoded.isValid(), c.decoded.isValid());
+    if (!c.decoded.isValid()) {
+      EXPECT_EQ(refusalCode(stamp, c.stored), ErrorCode::ValueRefused);
+      continue;
+    }
+    EXPECT_EQ(decoded, c.decoded);
+    EXPECT_EQ(decoded.timeSpec(), Qt::UTC);
+    EXPECT_EQ(decodeValue(stamp, encodeValue(stamp, decoded)).toDateTime(), decoded);
+  }
+  EXPECT_EQ(encodeValue(text, utc), QVariant(QString("2024-03-31 02:30:05.007")));
+  EXPECT_EQ(encodeValue(text, QDate(812, 5, 6)), QVariant(QDate(812, 5, 6).toString("yyyy-MM-dd")));
+  EXPECT_EQ(encodeValue(text, QTime(23, 59, 59, 999)), QVariant(QString("23:59:59.999")));
+}
+
