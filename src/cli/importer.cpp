@@ -196,8 +196,9 @@ private:
   }
 
   void unique(QSet<QString> &seen, const QString &key, const CsvRecord &r, const QString &column) {
-    if (seen.contains(key)) throw RowError{r.line, column, QString("%1 is there already").arg(key.section('/', -1))};
+    const qsizetype before = seen.size();
     seen.insert(key);
+    if (seen.size() == before) throw RowError{r.line, column, QString("%1 is there already").arg(key.section('/', -1))};
   }
 
   // A new component tells nobody: no window shows it, and its exams (a detail of it) need
@@ -215,6 +216,7 @@ private:
 
   void importRecords(QList<CsvRecord> &records) {
     QuietComponents quiet(dm_.tblComponents, kind_.name == "components");
+    seen_.reserve(records.size());
     if (kind_.name == "history") {
       // Tests are appended in date order, as they were performed.
       for (const CsvRecord &r : records)
