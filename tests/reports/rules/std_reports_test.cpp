@@ -1,5 +1,6 @@
 #include "db/table.h"
 #include "report_rules_fixture.h"
+#include "reports/engine/report_layout.h"
 #include "reports/engine/report_runner.h"
 #include "reports/rules/report_language.h"
 #include "reports/rules/report_preparation.h"
@@ -137,6 +138,30 @@ TEST_F(StdReports, EachRunsHeadlessToPdf) {
     for (const QString &s : c.present) EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
     for (const QString &s : c.absent) EXPECT_FALSE(text.contains(s)) << s.toStdString();
   }
+}
+
+TEST_F(StdReports, FilterDescriptionsPushTheColumnHeadingsDown) {
+  const StdReportFile report = ReadStdReportFile(source("install/reports/plan_exam_status.xml"));
+  ReportPreparation prep(environment());
+  const ReportDefinition definition(report.columns);
+  prep.SetupQueries(definition);
+  prep.SetupFilterPanels(definition);
+  prep.CF1.SetSearchString("RHR");
+  prep.CF2.SetSearchString("A,R");
+  prep.PrepareData();
+  const LaidOutReport laid = layoutReport(report.layout, prep.Data());
+  ASSERT_GE(laid.pageCount(), 1);
+  const DrawItem *filters = nullptr, *heading = nullptr;
+  for (const DrawItem &d : laid.pages[0].items) {
+    if (d.text.contains("contains any of [A,R]")) filters = &d;
+    if (d.text == "Exam") heading = &d;
+  }
+  ASSERT_TRUE(filters && heading);
+  EXPECT_TRUE(filters->text.contains("System begins with"));
+  // One line per filter, each with room of its own, and the headings below them.
+  EXPECT_GT(filters->lineHeight, 0);
+  EXPECT_GE(filters->rect.height(), 2 * filters->lineHeight - 1e-6);
+  EXPECT_GE(heading->rect.top(), filters->rect.bottom());
 }
 
 } // namespace
