@@ -119,17 +119,26 @@ public:
                    const std::function<void(const DetailRecord &)> &record) {
     const Pipeline &main = pipeline(report_.pipeline);
     if (main.dataset->isEmpty()) return false;
-    PreparedBand *detail = prepare(report_, BandType::Detail);
-    std::vector<PreparedItem *> data;
-    if (detail) {
-      for (PreparedItem &item : detail->items)
-        if (item.renderer->value()) data.push_back(&item);
-    }
-    std::stable_sort(data.begin(), data.end(), [](const PreparedItem *a, const PreparedItem *b) {
-      return std::pair(a->item->rect.left(), a->item->rect.top()) < std::pair(b->item->rect.left(), b->item->rect.top());
-    });
+    // The group headings' fields come first, so that every row says which group it belongs to;
+    // report-wide values printed there (title, filters) are no columns.
+    std::vector<std::pair<PreparedItem *, const Band *>> data;
+    auto collect = [&](PreparedBand *band, bool ownRecordsOnly) {
+      if (!band) return;
+      const size_t start = data.size();
+      for (PreparedItem &item : band->items) {
+        const QString pipe = item.item->prop(QStringLiteral("pipeline")).trimmed();
+        if (ownRecordsOnly && !pipe.isEmpty() && !sameName(pipe, main.name)) continue;
+        if (item.renderer->value()) data.emplace_back(&item, band->band);
+      }
+      std::stable_sort(data.begin() + std::ptrdiff_t(start), data.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.first->item->rect.left(), a.first->item->rect.top()) <
+               std::pair(b.first->item->rect.left(), b.first->item->rect.top());
+      });
+    };
+    for (const Band *header : report_.groupHeaders(main.name)) collect(prepare(report_, *header), true);
+    collect(prepare(report_, BandType::Detail), false);
     QStringList names;
-    for (const PreparedItem *item : data) {
+    for (const auto &[item, band] : data) {
       const QString field = item->item->prop(QStringLiteral("field"));
       names << (field.isEmpty() ? item->item->name : field);
     }
@@ -140,12 +149,12 @@ public:
       for (Total *t : feeds) feedTotal(*t);
       row.values.clear();
       row.texts.clear();
-      for (PreparedItem *item : data) {
+      for (const auto &[item, band] : data) {
         try {
           row.values << *item->renderer->value();
           row.texts << item->renderer->valueText();
         } catch (const ExprError &e) {
-          throw itemError(*detail->band, *item->item, QString::fromUtf8(e.what()));
+          throw itemError(*band, *item->item, QString::fromUtf8(e.what()));
         }
       }
       record(row);

@@ -348,7 +348,10 @@ void TdlgStdReport::RunReport() {
   context_->data = p.Data();
   const LaidOutReport laid = layoutReport(context_->report, context_->data);
   if (preview_) preview_->close();
-  preview_ = ReportPreviewWindow::showPreview(laid, windowTitle(), parentWidget(), &context_->report, &context_->data);
+  // The report's title names the preview and the files written from it.
+  const QString title = p.globals.value("Title").toString().trimmed();
+  preview_ = ReportPreviewWindow::showPreview(laid, title.isEmpty() ? windowTitle() : title, parentWidget(),
+                                              &context_->report, &context_->data);
 }
 
 bool TdlgStdReport::RunReportToFile(const QString &path) {

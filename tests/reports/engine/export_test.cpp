@@ -113,15 +113,15 @@ TEST_F(ExportTest, PdfHoldsSelectableText) {
   EXPECT_LT(text.indexOf("30.25"), text.indexOf("South"));
 }
 
-TEST_F(ExportTest, CsvHasOneLinePerDetailRecord) {
+TEST_F(ExportTest, CsvHasOneLinePerDetailRecordWithItsGroup) {
   const QString path = out.file("orders.csv");
   ASSERT_FALSE(runReport(t, data, ExportFormat::Csv, path).noRecords);
   const QList<QStringList> rows = parseCsv(QString::fromUtf8(readFile(path)));
   ASSERT_EQ(rows.size(), 4);
-  EXPECT_EQ(rows[0], QStringList({"CUSTOMER", "AMOUNT", "DUE", "PAID"}));
-  EXPECT_EQ(rows[1], QStringList({"Acme, Ltd", "10.25", "01/02/2024", "False"}));
-  EXPECT_EQ(rows[2], QStringList({"Bolt \"B\"", "20.00", "01/03/2024", "True"}));
-  EXPECT_EQ(rows[3], QStringList({"Cog", "5.00", "01/04/2024", "False"}));
+  EXPECT_EQ(rows[0], QStringList({"AREA", "CUSTOMER", "AMOUNT", "DUE", "PAID"}));
+  EXPECT_EQ(rows[1], QStringList({"North", "Acme, Ltd", "10.25", "01/02/2024", "False"}));
+  EXPECT_EQ(rows[2], QStringList({"North", "Bolt \"B\"", "20.00", "01/03/2024", "True"}));
+  EXPECT_EQ(rows[3], QStringList({"South", "Cog", "5.00", "01/04/2024", "False"}));
 }
 
 TEST_F(ExportTest, XlsxHasTypedCells) {
@@ -133,10 +133,11 @@ TEST_F(ExportTest, XlsxHasTypedCells) {
   for (const char *expected : {"CUSTOMER", "Acme, Ltd", "Cog"})
     EXPECT_TRUE(strings.contains(QString::fromUtf8(expected))) << expected;
   EXPECT_TRUE(QRegularExpression(R"(Bolt (&quot;|")B(&quot;|"))").match(strings).hasMatch()) << strings.toStdString();
-  // B2 is the amount as a number; C2 the date as a day number with a date format; D3 a boolean.
-  EXPECT_TRUE(QRegularExpression(R"(<c r="B2"[^>]*><v>10.25</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
-  EXPECT_TRUE(QRegularExpression(R"(<c r="C2" s="\d+"><v>45293</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
-  EXPECT_TRUE(QRegularExpression(R"(<c r="D3" t="b"><v>1</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
+  // After the group column: C2 is the amount as a number; D2 the date as a day number with a date
+  // format; E3 a boolean.
+  EXPECT_TRUE(QRegularExpression(R"(<c r="C2"[^>]*><v>10.25</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(<c r="D2" s="\d+"><v>45293</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(<c r="E3" t="b"><v>1</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
   EXPECT_FALSE(sheet.contains("r=\"A5\""));
 }
 
