@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -385,7 +386,9 @@ void TdlgStdReport::DesignReport() {
   }
   ReportDesignerWindow designer(context_->report, &data, this);
   designer.setWindowTitle("Report Designer");
-  designer.setGeometry(100, 50, 600, 400);
+  // Room for a whole page width and the property list: the screen less a margin, at least 600 by 400.
+  const QRect room = screen()->availableGeometry().adjusted(100, 50, -100, -50);
+  designer.setGeometry(QRect(room.topLeft(), room.size().expandedTo(QSize(600, 400))));
   designer_ = &designer;
   const bool saved = designer.exec() == QDialog::Accepted;
   designer_ = nullptr;
