@@ -8,7 +8,21 @@ namespace {
 
 constexpr int kKeyLength = 15;
 
-QDateTime systemClock() { return QDateTime::currentDateTime(); }
+// The local clock. Asking the system for the local time looks into its time zone every time,
+// which costs more than making the key; the zone's offset is taken again once a second
+// instead, so a change of zone or summer time is followed within a second (keys never go back
+// meanwhile: see next()). Called with the generator's mutex held.
+QDateTime systemClock() {
+  static qint64 offsetTakenAt = 0;
+  static qint64 offsetMs = 0;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (offsetTakenAt == 0 || now - offsetTakenAt >= 1000 || now < offsetTakenAt) {
+    offsetMs = qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    offsetTakenAt = now;
+  }
+  // The local date and time as fields, without a zone to look up.
+  return QDateTime::fromMSecsSinceEpoch(now + offsetMs, Qt::UTC);
+}
 
 // The digit text plus one, keeping its length.
 QString incremented(QString key) {

@@ -1,6 +1,9 @@
 #include "base/day_numbers.h"
 #include "base/record_key.h"
 #include <gtest/gtest.h>
+#include <QDateTime>
+#include <QThread>
+#include <ctime>
 #include <set>
 
 using namespace quenda;
@@ -48,4 +51,24 @@ TEST(RecordKey, ProgramGeneratorUsesTheInjectedClock) {
   EXPECT_EQ(a, "900002500000000");
   EXPECT_EQ(b, "900002500000001");
   EXPECT_EQ(NewRecordKey().size(), 15);
+}
+
+// The generator's own clock is the local wall clock, zone offset included.
+TEST(RecordKey, SystemClockIsTheLocalTime) {
+  const QByteArray zone = qgetenv("TZ");
+  qputenv("TZ", "XYZ-5:30");  // five and a half hours east of UTC, no zone files needed
+  tzset();
+  QThread::msleep(1100);  // past the moment the generator takes the zone's offset again
+  RecordKeyGenerator generator;
+  const double before = DateTimeToDayNumber(QDateTime::currentDateTime());
+  const QString key = generator.next();
+  const double after = DateTimeToDayNumber(QDateTime::currentDateTime());
+  if (zone.isNull()) qunsetenv("TZ");
+  else qputenv("TZ", zone);
+  tzset();
+
+  const double keyed = key.left(5).toDouble() + ("0." + key.mid(5)).toDouble();
+  const double second = 1.0 / 86400;
+  EXPECT_GE(keyed, before - second) << key.toStdString();
+  EXPECT_LE(keyed, after + second) << key.toStdString();
 }
