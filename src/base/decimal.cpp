@@ -168,6 +168,24 @@ QString Decimal::toString(int decimals) const {
   return (scaled_ < 0 && q != 0 ? "-" : "") + text;
 }
 
+Decimal Decimal::rounded(int decimals) const {
+  const Scaled divisor = pow10(kDecimals - qBound(0, decimals, kDecimals));
+  const Scaled m = magnitude(scaled_);
+  const Scaled q = roundedQuotient(m / divisor, m % divisor, divisor) * divisor;
+  return checked(scaled_ < 0 ? -q : q);
+}
+
+int Decimal::integerDigits() const {
+  int digits = 0;
+  for (Scaled whole = magnitude(scaled_) / kScale; whole != 0; whole /= 10) ++digits;
+  return digits;
+}
+
+std::optional<qint64> Decimal::toWhole() const {
+  if (scaled_ % kScale != 0) return std::nullopt;
+  return qint64(scaled_ / kScale);  // at most 16 digits: always fits
+}
+
 Decimal Decimal::operator-() const { return Decimal(-scaled_); }
 
 Decimal Decimal::operator+(const Decimal &other) const { return checked(scaled_ + other.scaled_); }

@@ -35,6 +35,13 @@ public:
   // after the point, rounded half away from zero.
   QString toString(int decimals = kDecimals) const;
 
+  // Rounded half away from zero to 0..4 decimals.
+  Decimal rounded(int decimals) const;
+  // How many digits stand before the point (none for a value below 1).
+  int integerDigits() const;
+  // The value as a whole number, when it is one.
+  std::optional<qint64> toWhole() const;
+
   bool isZero() const { return scaled_ == 0; }
   bool isNegative() const { return scaled_ < 0; }
 

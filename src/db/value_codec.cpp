@@ -121,21 +121,19 @@ QVariant encodeDecimal(const FieldDef &field, const QVariant &value, const Refus
   const auto parsed = asDecimal(value);
   if (!parsed) refuse(QStringLiteral("\"%1\" is not a number").arg(value.toString()));
   const int decimals = field.type == FieldType::Money ? Decimal::kDecimals : std::min(field.decimals, Decimal::kDecimals);
-  const QString text = parsed->toString(decimals);
-  const Decimal rounded = Decimal::parse(text);
+  const Decimal rounded = parsed->rounded(decimals);
+  const int integerDigits = rounded.integerDigits();
   if (field.type == FieldType::Numeric && field.length > 0) {
-    QString integerPart = text.section(QLatin1Char('.'), 0, 0);
-    integerPart.remove(QLatin1Char('-'));
-    while (integerPart.startsWith(QLatin1Char('0'))) integerPart.remove(0, 1);
     const int allowed = std::max(field.length - field.decimals, 0);
-    if (integerPart.size() > allowed)
-      refuse(QStringLiteral("%1 has more than %2 digits before the decimal point").arg(text).arg(allowed));
+    if (integerDigits > allowed)
+      refuse(QStringLiteral("%1 has more than %2 digits before the decimal point").arg(rounded.toString(decimals)).arg(allowed));
   }
-  if (const auto whole = asInteger(QVariant::fromValue(rounded))) return *whole;
-  // A REAL must give back exactly this value, or the value is not stored at all.
+  if (const auto whole = rounded.toWhole()) return *whole;
+  // A REAL must give back exactly this value, or the value is not stored at all. Up to 15
+  // significant digits it always does.
   const double d = rounded.toDouble();
-  if (Decimal::fromDouble(d) != rounded)
-    refuse(QStringLiteral("%1 has too many significant digits to be stored exactly").arg(text));
+  if (integerDigits + Decimal::kDecimals > 15 && Decimal::fromDouble(d) != rounded)
+    refuse(QStringLiteral("%1 has too many significant digits to be stored exactly").arg(rounded.toString(decimals)));
   return d;
 }
 

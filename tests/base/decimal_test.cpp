@@ -81,3 +81,16 @@ TEST(Decimal, PrintsWithFewerDecimalsRoundingHalfAway) {
   EXPECT_EQ(d("99.5").toString(0), "100");
   EXPECT_EQ(d("1.5").toString(6), "1.500000");
 }
+
+// Rounding without text agrees with the printed form; digits and whole values follow it.
+TEST(Decimal, RoundsCountsDigitsAndGivesWholeValues) {
+  for (const char *text : {"2.0005", "-2.0005", "-0.0004", "99.5", "-99.5", "0", "123456789012.3456", "0.00005"})
+    for (int decimals = 0; decimals <= 4; ++decimals)
+      EXPECT_EQ(d(text).rounded(decimals).toString(decimals), d(text).toString(decimals)) << text << " " << decimals;
+  EXPECT_EQ(d("0.9999").integerDigits(), 0);
+  EXPECT_EQ(d("-10.5").integerDigits(), 2);
+  EXPECT_EQ(d("9999999999999999").integerDigits(), 16);
+  EXPECT_EQ(d("-42").toWhole(), -42);
+  EXPECT_EQ(d("42.0001").toWhole(), std::nullopt);
+  EXPECT_THROW(d("9999999999999999.9999").rounded(0), std::overflow_error);
+}
