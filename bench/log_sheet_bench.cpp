@@ -156,5 +156,5 @@ void baseline(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(ours)->Name("log_sheet/ours")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(baseline)->Name("log_sheet/baseline")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ours)->Name("log_sheet/ours")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(baseline)->Name("log_sheet/baseline")->Unit(benchmark::kMillisecond)->Iterations(20);

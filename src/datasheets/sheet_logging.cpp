@@ -14,7 +14,6 @@ namespace quenda {
 namespace {
 
 using plan::LimitKind;
-using plan::limitPrefix;
 
 const QStringList kRowColumns{"EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Test_Value", "IsReferenceTest",
                               "Remarks", "AlertDays", "ReqActionDays"};
@@ -54,13 +53,15 @@ bool queryHasRow(db::Connection &plant, const QString &sql, int sheetNo) {
 class RowLogger {
 public:
   RowLogger(db::Connection &plant, const QString &user)
-      : user_(user), tests_(plant, user),
+      : tests_(plant, user),
         rows_(plant, "TESTSHEET_DATA", kRowColumns, QString("%1 = ?").arg(db::quoteIdentifier(db::kRowIdColumn))),
         update_(plant, "TESTSHEET_DATA",
                 {"LastTest_Date", "LastTest_Value", "AlertDays", "ReqActionDays", "Reference_Date", "Reference_Value",
                  "Current_Status", "UR_Limit", "UA_Limit", "LA_Limit", "LR_Limit", "New_Status", "Percentage_Change",
                  "Modified", "ModifiedBy"},
-                plan::RowWrite::Update) {}
+                plan::RowWrite::Update) {
+    plan::setRecordStamp(update_, user);
+  }
 
   // False (nothing written) when the row's component or exam is not found.
   bool log(const SheetRow &row) {
@@ -100,12 +101,11 @@ private:
     update_.setDate("Reference_Date", logged.exam.referenceDate);
     update_.setDecimal("Reference_Value", logged.exam.referenceValue);
     update_.set("Current_Status", logged.exam.status);
-    for (LimitKind kind : plan::kLimitKinds) update_.setDecimal(limitPrefix(kind) + "_Limit", test.limits[kind]);
+    for (LimitKind kind : plan::kLimitKinds) update_.setDecimal(plan::limitFieldName(kind, plan::LimitField::Limit), test.limits[kind]);
     update_.set("New_Status", test.status);
     const std::optional<int> change =
         PercentageChange(test.value.value_or(Decimal()), before[0] ? before[0]->value : std::nullopt);
     update_.set("Percentage_Change", change ? QVariant(*change) : QVariant());
-    plan::setRecordStamp(update_, user_);
     update_.exec(row.rowId);
   }
 
@@ -122,7 +122,6 @@ private:
     return t;
   }
 
-  QString user_;
   plan::TestLogger tests_;
   plan::RowSelect rows_;
   plan::RowWrite update_;

@@ -9,6 +9,17 @@ QString limitPrefix(LimitKind kind) {
   return prefixes[kind];
 }
 
+const QString &limitFieldName(LimitKind kind, LimitField field) {
+  static const auto names = [] {
+    std::array<std::array<QString, 4>, 4> all;
+    const char *const suffixes[] = {"_Flag", "_Multiplier", "_Constant", "_Limit"};
+    for (LimitKind k : kLimitKinds)
+      for (int f = 0; f < 4; ++f) all[k][f] = limitPrefix(k) + suffixes[f];
+    return all;
+  }();
+  return names[kind][int(field)];
+}
+
 std::optional<Decimal> CalcLimit(const LimitRule &rule, const std::optional<Decimal> &reference) {
   if (!rule.flag) return std::nullopt;
   return reference.value_or(Decimal()) * rule.multiplier.value_or(Decimal()) +

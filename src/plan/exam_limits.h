@@ -12,6 +12,9 @@ enum LimitKind { UR, UA, LA, LR };
 inline constexpr std::array<LimitKind, 4> kLimitKinds = {UR, UA, LA, LR};
 // "UR", "UA", "LA", "LR": the prefix of the limit's fields (UR_Flag, UR_Limit, ...).
 QString limitPrefix(LimitKind kind);
+// The fields of one limit, and their names ("UR_Flag", "LA_Limit", ...), made once.
+enum class LimitField { Flag, Multiplier, Constant, Limit };
+const QString &limitFieldName(LimitKind kind, LimitField field);
 
 using Limits = std::array<std::optional<Decimal>, 4>;
 using LimitFlags = std::array<bool, 4>;

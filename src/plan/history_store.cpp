@@ -5,12 +5,26 @@
 #include "plan/plan_codes.h"
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 
 namespace quenda::plan {
 
+// The history's fields by name, read from the catalog once.
+class HistoryFields {
+public:
+  explicit HistoryFields(db::Connection &plant) : fields_(plant.catalog().fields("HISTORY")) {}
+  db::FieldDef operator()(const QString &name) const {
+    for (const db::FieldDef &f : fields_)
+      if (f.name.compare(name, Qt::CaseInsensitive) == 0) return f;
+    throw std::logic_error(("The history has no field " + name).toStdString());
+  }
+
+private:
+  QList<db::FieldDef> fields_;
+};
+
 namespace {
 
-db::FieldDef historyField(db::Connection &plant, const QString &name) { return plant.catalog().field("HISTORY", name).value(); }
 
 db::Statement selectTests(db::Connection &plant, const char *order) {
   return plant.prepare(
@@ -25,9 +39,11 @@ QVariant decimalValue(const std::optional<Decimal> &value) {
 
 } // namespace
 
-HistoryReader::HistoryReader(db::Connection &plant)
-    : dateDef_(historyField(plant, "Test_Date")), baselineDef_(historyField(plant, "Reference_Test")),
-      valueDef_(historyField(plant, "Measured_Value")), ascending_(selectTests(plant, "Test_Date, %1")),
+HistoryReader::HistoryReader(db::Connection &plant) : HistoryReader(plant, HistoryFields(plant)) {}
+
+HistoryReader::HistoryReader(db::Connection &plant, const HistoryFields &field)
+    : dateDef_(field("Test_Date")), baselineDef_(field("Reference_Test")), valueDef_(field("Measured_Value")),
+      ascending_(selectTests(plant, "Test_Date, %1")),
       descending_(selectTests(plant, "Test_Date DESC, %1 DESC")) {}
 
 template <class Keep>
@@ -55,39 +71,56 @@ History HistoryReader::all(const QVariant &examId) {
   return h;
 }
 
-History HistoryReader::from(const QVariant &examId, qint64 rowId, int testType, int referenceType, int &index) {
+History HistoryReader::withNewTest(const QVariant &examId, const WalkTest &test, int testType, int referenceType,
+                                   int &index) {
+  // Tests without a date come first in the history, like empty values in every index.
+  const auto day = [](const QDate &date) { return date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::min(); };
+  const qint64 newDay = day(test.testDate);
   History h;  // newest first while reading
   int at = -1;
-  bool baselineSeen = false;  // at or before rowId
-  read(descending_, examId, [&](qint64 id, WalkTest &&test) {
-    if (id == rowId) at = int(h.ids.size());
-    if (at >= 0) baselineSeen = baselineSeen || test.referenceTest;
-    h.ids.push_back(id);
-    h.tests.push_back(std::move(test));
-    if (at < 0 || int(h.ids.size()) - at < 3) return true;  // rowId and the two tests before it
-    // A walk starts at rowId unless a test follows it in a Baseline exam: then at the nearest
-    // baseline test (the first test without one).
+  bool baselineSeen = false;  // at or before the new test
+  const auto place = [&] {
+    at = int(h.ids.size());
+    h.ids.push_back(0);
+    h.tests.push_back(test);
+    baselineSeen = test.referenceTest;
+  };
+  // Whether the tests read so far suffice.
+  const auto enough = [&] {
+    if (at < 0 || int(h.ids.size()) - at < 3) return false;  // the new test and the two before it
+    // A walk starts at the new test unless a test follows it in a Baseline exam: then at the
+    // nearest baseline test (the first test without one).
     const bool testFollows = at > 0;
-    return testFollows && testType != kTestPassFail && referenceType == kReferenceBaseline && !baselineSeen;
+    return !testFollows || testType == kTestPassFail || referenceType != kReferenceBaseline || baselineSeen;
+  };
+  read(descending_, examId, [&](qint64 id, WalkTest &&stored) {
+    if (at < 0 && day(stored.testDate) <= newDay) place();
+    if (at >= 0) baselineSeen = baselineSeen || stored.referenceTest;
+    h.ids.push_back(id);
+    h.tests.push_back(std::move(stored));
+    return !enough();
   });
+  if (at < 0) place();  // before every stored test
   std::reverse(h.ids.begin(), h.ids.end());
   std::reverse(h.tests.begin(), h.tests.end());
-  index = at < 0 ? -1 : int(h.ids.size()) - 1 - at;
+  index = int(h.ids.size()) - 1 - at;
   return h;
 }
 
 TestWriter::TestWriter(db::Connection &plant, const QString &user, bool withLimits)
+    : TestWriter(plant, HistoryFields(plant), user, withLimits) {}
+
+TestWriter::TestWriter(db::Connection &plant, const HistoryFields &field, const QString &user, bool withLimits)
     : update_(plant.prepare(QString("UPDATE HISTORY SET Status = ?, %1Modified = ?, ModifiedBy = ? WHERE %2 = ?")
                                 .arg(withLimits ? "UR_Limit = ?, UA_Limit = ?, LA_Limit = ?, LR_Limit = ?, " : "",
                                      db::quoteIdentifier(db::kRowIdColumn)),
                             "recalculating the history of an exam")),
       withLimits_(withLimits),
-      statusDef_(historyField(plant, "Status")),
-      limitDef_(historyField(plant, "UR_Limit")) {
+      statusDef_(field("Status")),
+      limitDef_(field("UR_Limit")) {
   const int stamp = withLimits ? 6 : 2;
-  update_.bind(stamp, db::encodeValue(historyField(plant, "Modified"), QDateTime::currentDateTimeUtc()));
-  update_.bind(stamp + 1,
-               db::encodeValue(historyField(plant, "ModifiedBy"), user.isEmpty() ? QString("(unknown)") : user));
+  update_.bind(stamp, db::encodeValue(field("Modified"), QDateTime::currentDateTimeUtc()));
+  update_.bind(stamp + 1, db::encodeValue(field("ModifiedBy"), user.isEmpty() ? QString("(unknown)") : user));
 }
 
 void TestWriter::write(qint64 rowId, const WalkTest &test) {

@@ -12,6 +12,8 @@ class Connection;
 
 namespace quenda::plan {
 
+class HistoryFields;
+
 // Tests of one exam in index order (test date, then the order rows came in), with what the
 // status walk reads of each; the statuses and limits it writes are not read.
 struct History {
@@ -27,13 +29,14 @@ public:
   // The whole history of an exam.
   History all(const QVariant &examId);
 
-  // The latest part of an exam's history that a walk from the test rowId on (not all) needs,
-  // together with the two tests before rowId: read from the newest test back, so logging a
-  // test after the others reads three rows, not the whole history. index is rowId's place in
-  // it (−1 when the exam has no such test; the whole history is read then).
-  History from(const QVariant &examId, qint64 rowId, int testType, int referenceType, int &index);
+  // The latest part of an exam's history with a new test put in its place (after every test
+  // of its date or before; its id is 0): as much as a walk from the new test on (not all)
+  // needs, and the two tests before it. Read from the newest test back, so a test logged
+  // after the others costs three rows, not the whole history. index is the new test's place.
+  History withNewTest(const QVariant &examId, const WalkTest &test, int testType, int referenceType, int &index);
 
 private:
+  HistoryReader(db::Connection &plant, const HistoryFields &fields);
   // Reads tests in the statement's order and hands each to keep(id, test) until it says stop.
   template <class Keep>
   void read(db::Statement &select, const QVariant &examId, Keep keep);
@@ -50,6 +53,7 @@ public:
   void write(qint64 rowId, const WalkTest &test);
 
 private:
+  TestWriter(db::Connection &plant, const HistoryFields &fields, const QString &user, bool withLimits);
   QVariant encodedLimit(const std::optional<Decimal> &limit);
   QVariant encodedStatus(const QString &status);
 

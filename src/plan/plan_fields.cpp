@@ -20,7 +20,7 @@ QString DatasetValues::text(const QString &name) const { return record_.fieldByN
 QDate DatasetValues::date(const QString &name) const { return record_.fieldByName(name).asDate(); }
 
 void setLimits(db::Dataset &record, const Limits &limits) {
-  for (LimitKind kind : kLimitKinds) setDecimal(record.fieldByName(limitPrefix(kind) + "_Limit"), limits[kind]);
+  for (LimitKind kind : kLimitKinds) setDecimal(record.fieldByName(limitFieldName(kind, LimitField::Limit)), limits[kind]);
 }
 
 void showDecimalsWithThreePlaces(db::Dataset &dataset) {

@@ -35,10 +35,9 @@ template <class Values>
 LimitRules limitRulesFrom(const Values &record) {
   LimitRules rules;
   for (LimitKind kind : kLimitKinds) {
-    const QString prefix = limitPrefix(kind);
-    rules[kind].flag = record.boolean(prefix + "_Flag");
-    rules[kind].multiplier = record.decimal(prefix + "_Multiplier");
-    rules[kind].constant = record.decimal(prefix + "_Constant");
+    rules[kind].flag = record.boolean(limitFieldName(kind, LimitField::Flag));
+    rules[kind].multiplier = record.decimal(limitFieldName(kind, LimitField::Multiplier));
+    rules[kind].constant = record.decimal(limitFieldName(kind, LimitField::Constant));
   }
   return rules;
 }
@@ -48,7 +47,7 @@ inline LimitRules limitRulesOf(const db::Dataset &record) { return limitRulesFro
 template <class Values>
 Limits limitsFrom(const Values &record) {
   Limits limits;
-  for (LimitKind kind : kLimitKinds) limits[kind] = record.decimal(limitPrefix(kind) + "_Limit");
+  for (LimitKind kind : kLimitKinds) limits[kind] = record.decimal(limitFieldName(kind, LimitField::Limit));
   return limits;
 }
 inline Limits limitsOf(const db::Dataset &record) { return limitsFrom(DatasetValues(record)); }

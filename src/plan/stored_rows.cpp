@@ -32,11 +32,18 @@ QString quotedList(const QStringList &columns, const QString &suffix = {}) {
   return quoted.join(", ");
 }
 
-// A plain search: a row has a few dozen columns at most, and names given as literals need no
+// A plain search from the column after the one found last: callers that name the columns in
+// the order they were listed find each at the first look, and names given as literals need no
 // conversion to be compared.
-int positionOf(const QStringList &columns, QAnyStringView column) {
-  for (int i = 0; i < columns.size(); ++i)
-    if (QAnyStringView::equal(columns[i], column)) return i;
+int positionOf(const QStringList &columns, QAnyStringView column, int &hint) {
+  const int n = int(columns.size());
+  for (int k = 0; k < n; ++k) {
+    const int i = (hint + k) % n;
+    if (QAnyStringView::equal(columns[i], column)) {
+      hint = (i + 1) % n;
+      return i;
+    }
+  }
   throw db::DbError(db::ErrorCode::FieldNotFound, QString("Field %1 is not among the columns").arg(column.toString()));
 }
 
@@ -72,7 +79,7 @@ bool RowSelect::next() {
   return true;
 }
 
-QVariant RowSelect::value(QAnyStringView column) const { return values_.value(positionOf(columns_, column)); }
+QVariant RowSelect::value(QAnyStringView column) const { return values_.value(positionOf(columns_, column, hint_)); }
 
 std::optional<Decimal> RowSelect::decimal(QAnyStringView column) const {
   const QVariant v = value(column);
@@ -93,7 +100,7 @@ RowWrite::RowWrite(db::Connection &connection, const QString &table, const QStri
       kind_(kind) {}
 
 void RowWrite::set(QAnyStringView column, const QVariant &value) {
-  const int at = positionOf(columns_, column);
+  const int at = positionOf(columns_, column, hint_);
   statement_.bind(at + 1, db::encodeValue(defs_[at], value, table_));
 }
 

@@ -15,7 +15,8 @@ class Connection;
 namespace quenda::plan {
 
 // Rows of one table read and written with prepared statements, values converted exactly as
-// the table's datasets convert them. For rules that touch many rows inside one transaction,
+// the table's datasets convert them. Columns are named as listed; naming them in that order
+// finds them fastest. For rules that touch many rows inside one transaction,
 // where walking datasets would cost far more than the work itself.
 
 // Rows of table with the given columns: those meeting a condition with bound values, in an
@@ -43,6 +44,7 @@ private:
   db::Statement select_;
   QList<db::FieldDef> defs_;
   QStringList columns_;
+  mutable int hint_ = 0;
   QVariantList values_;
   qint64 rowId_ = 0;
 };
@@ -66,10 +68,11 @@ private:
   db::Statement statement_;
   QList<db::FieldDef> defs_;
   QStringList columns_;
+  int hint_ = 0;
   Kind kind_;
 };
 
-// The record stamp's two values: the time (UTC) and who, "(unknown)" when nobody is named.
+// The record stamp's two values: now (UTC) and who, "(unknown)" when nobody is named.
 void setRecordStamp(RowWrite &write, const QString &user);
 
 } // namespace quenda::plan

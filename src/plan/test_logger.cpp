@@ -8,47 +8,82 @@ namespace quenda::plan {
 
 namespace {
 
+// In the order they are read (see walkExamFrom).
 QStringList examColumns() {
-  QStringList columns{"COMP_ID",         "Test_Type",          "Reference_Type", "Reference_Value",
-                      "Reference_Date",  "Status",             "LastTest_Date",  "LastException_Value",
-                      "LastException_Date", "TF_Count",        "TF_DM"};
+  QStringList columns{"COMP_ID", "Test_Type", "Reference_Type"};
   for (LimitKind kind : kLimitKinds)
-    for (const char *part : {"_Flag", "_Multiplier", "_Constant", "_Limit"}) columns << limitPrefix(kind) + part;
-  return columns;
+    for (LimitField field : {LimitField::Flag, LimitField::Multiplier, LimitField::Constant})
+      columns << limitFieldName(kind, field);
+  columns << "Reference_Value" << "Reference_Date";
+  for (LimitKind kind : kLimitKinds) columns << limitFieldName(kind, LimitField::Limit);
+  return columns << "Status" << "LastTest_Date" << "LastException_Value" << "LastException_Date" << "TF_Count"
+                 << "TF_DM";
 }
 
 QStringList limitColumns() {
   QStringList columns;
-  for (LimitKind kind : kLimitKinds) columns << limitPrefix(kind) + "_Limit";
+  for (LimitKind kind : kLimitKinds) columns << limitFieldName(kind, LimitField::Limit);
   return columns;
 }
 
 } // namespace
 
 TestLogger::TestLogger(db::Connection &plant, const QString &user)
-    : plant_(plant), user_(user), exam_(plant, "EXAMS", examColumns(), "EXAM_ID = ?"),
-      component_(plant, "COMPONENTS", {"Removed"}, "COMP_ID = ?"),
+    : plant_(plant), user_(user),
+      // The exam of the component, when the component is in service.
+      exam_(plant, "EXAMS", examColumns(),
+            "EXAM_ID = ? AND COMP_ID = ? AND EXISTS (SELECT 1 FROM COMPONENTS c "
+            "WHERE c.COMP_ID = EXAMS.COMP_ID AND IFNULL(c.Removed, 0) = 0)"),
       insertTest_(plant, "HISTORY",
-                  {"REC_ID", "EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Measured_Value", "Procedure",
-                   "Procedure_Revision", "Reference_Test", "Notes", "Modified", "ModifiedBy"},
+                  QStringList{"REC_ID", "EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Measured_Value", "Procedure",
+                              "Procedure_Revision", "Reference_Test", "Notes", "Status"} +
+                      limitColumns() + QStringList{"Modified", "ModifiedBy"},
                   RowWrite::Insert),
       updateExam_(plant, "EXAMS",
-                  QStringList{"Reference_Value", "Reference_Date", "Status", "LastException_Value",
-                              "LastException_Date", "LastTest_Date", "NextTestDue", "Modified", "ModifiedBy"} +
-                      limitColumns(),
+                  QStringList{"Reference_Value", "Reference_Date"} + limitColumns() +
+                      QStringList{"Status", "LastException_Value", "LastException_Date", "LastTest_Date",
+                                  "NextTestDue", "Modified", "ModifiedBy"},
                   RowWrite::Update),
-      history_(plant) {}
+      history_(plant) {
+  // One stamp for everything logged together, as the walk's own writes have.
+  setRecordStamp(insertTest_, user_);
+  setRecordStamp(updateExam_, user_);
+}
 
 std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
-  // The component must be in service and carry the exam.
-  if (!component_.read({test.compId}) || component_.boolean("Removed")) return std::nullopt;
-  if (!exam_.read({test.examId}) || exam_.text("COMP_ID") != test.compId) return std::nullopt;
+  if (!exam_.read({test.examId, test.compId})) return std::nullopt;
+  const QString compId = exam_.text("COMP_ID");
   const qint64 examRow = exam_.rowId();
   plant_.locks().requireRowsFree("EXAMS", {examRow});
 
+  // The walk runs first, with the new test in its place, so the test is stored with its
+  // status and limits at once.
+  LoggedTest logged;
+  logged.exam = walkExamFrom(exam_);
+  WalkTest walked;
+  walked.testDate = test.testDate;
+  walked.referenceTest = test.referenceTest;
+  walked.value = test.value;
+  History h = history_.withNewTest(test.examId, walked, logged.exam.testType, logged.exam.referenceType, logged.index);
+  const int first = WalkExamHistory(logged.exam, h.tests, logged.index, false);
+  QVector<qint64> rewritten;
+  for (size_t i = size_t(first); i < h.ids.size(); ++i)
+    if (int(i) != logged.index) rewritten.append(h.ids[i]);
+  plant_.locks().requireRowsFree("HISTORY", rewritten);
+
+  insertTest(test, compId, h.tests[size_t(logged.index)]);
+  TestWriter &writer = writerFor(logged.exam.testType);
+  for (size_t i = size_t(first); i < h.ids.size(); ++i)
+    if (int(i) != logged.index) writer.write(h.ids[i], h.tests[i]);
+  writeExam(examRow, logged.exam);
+  logged.tests = std::move(h.tests);
+  return logged;
+}
+
+void TestLogger::insertTest(const NewTest &test, const QString &compId, const WalkTest &walked) {
   insertTest_.set("REC_ID", NewRecordKey());
   insertTest_.set("EXAM_ID", test.examId);
-  insertTest_.set("COMP_ID", exam_.value("COMP_ID"));
+  insertTest_.set("COMP_ID", compId);
   insertTest_.setDate("Test_Date", test.testDate);
   insertTest_.set("Test_Type", test.testType);
   insertTest_.setDecimal("Measured_Value", test.value);
@@ -56,23 +91,9 @@ std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
   insertTest_.set("Procedure_Revision", test.revision);
   insertTest_.set("Reference_Test", test.referenceTest);
   insertTest_.set("Notes", test.notes.isEmpty() ? QVariant() : QVariant(test.notes));
-  setRecordStamp(insertTest_, user_);
-  const qint64 newRow = insertTest_.exec();
-
-  LoggedTest logged;
-  logged.exam = walkExamFrom(exam_);
-  History h = history_.from(test.examId, newRow, logged.exam.testType, logged.exam.referenceType, logged.index);
-  const int first = WalkExamHistory(logged.exam, h.tests, logged.index, false);
-  QVector<qint64> rewritten;
-  for (size_t i = size_t(first); i < h.ids.size(); ++i)
-    if (h.ids[i] != newRow) rewritten.append(h.ids[i]);
-  plant_.locks().requireRowsFree("HISTORY", rewritten);
-
-  TestWriter &writer = writerFor(logged.exam.testType);
-  for (size_t i = size_t(first); i < h.ids.size(); ++i) writer.write(h.ids[i], h.tests[i]);
-  writeExam(examRow, logged.exam);
-  logged.tests = std::move(h.tests);
-  return logged;
+  insertTest_.set("Status", walked.status);
+  for (LimitKind kind : kLimitKinds) insertTest_.setDecimal(limitFieldName(kind, LimitField::Limit), walked.limits[kind]);
+  insertTest_.exec();
 }
 
 TestWriter &TestLogger::writerFor(int testType) {
@@ -85,14 +106,13 @@ TestWriter &TestLogger::writerFor(int testType) {
 void TestLogger::writeExam(qint64 rowId, const WalkExam &exam) {
   updateExam_.setDecimal("Reference_Value", exam.referenceValue);
   updateExam_.setDate("Reference_Date", exam.referenceDate);
-  for (LimitKind kind : kLimitKinds) updateExam_.setDecimal(limitPrefix(kind) + "_Limit", exam.limits[kind]);
+  for (LimitKind kind : kLimitKinds) updateExam_.setDecimal(limitFieldName(kind, LimitField::Limit), exam.limits[kind]);
   updateExam_.set("Status", exam.status);
   updateExam_.setDecimal("LastException_Value", exam.lastExceptionValue);
   updateExam_.setDate("LastException_Date", exam.lastExceptionDate);
   updateExam_.setDate("LastTest_Date", exam.lastTestDate);
   updateExam_.setDate("NextTestDue",
                       NextTestDue(exam.lastTestDate, exam_.integer("TF_Count"), exam_.text("TF_DM")));
-  setRecordStamp(updateExam_, user_);
   updateExam_.exec(rowId);
 }
 

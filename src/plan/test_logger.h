@@ -45,13 +45,13 @@ public:
   std::optional<LoggedTest> log(const NewTest &test);
 
 private:
+  void insertTest(const NewTest &test, const QString &compId, const WalkTest &walked);
   TestWriter &writerFor(int testType);
   void writeExam(qint64 rowId, const WalkExam &exam);
 
   db::Connection &plant_;
   QString user_;
   RowSelect exam_;
-  RowSelect component_;
   RowWrite insertTest_;
   RowWrite updateExam_;
   HistoryReader history_;

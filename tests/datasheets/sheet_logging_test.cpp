@@ -228,6 +228,8 @@ TEST_F(SheetLog, LoggingAgreesWithTheDataModulesRecalculation) {
       {"back-dated, floating", 1, 3, {{100, 10, false}, {200, 11, false}, {300, 13, false}}, {150, 12, false}},
       {"back-dated, pass/fail", 2, 1, {{100, 1, false}, {200, 0, false}, {300, 1, false}}, {150, 0, false}},
       {"first test", 1, 2, {}, {100, 4, false}},
+      {"same day as the latest", 1, 3, {{100, 10, false}, {200, 11, false}, {300, 12, false}}, {300, 14, false}},
+      {"before every test", 1, 3, {{200, 10, false}, {300, 11, false}, {400, 13, false}}, {100, 9, false}},
   };
   TdmOps &dm = openPlant();
   QStringList steps;
