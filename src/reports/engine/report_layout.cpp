@@ -119,49 +119,39 @@ public:
                    const std::function<void(const DetailRecord &)> &record) {
     const Pipeline &main = pipeline(report_.pipeline);
     if (main.dataset->isEmpty()) return false;
-    // The group headings' fields come first, so that every row says which group it belongs to;
-    // report-wide values printed there (title, filters) are no columns.
-    std::vector<std::pair<PreparedItem *, const Band *>> data;
-    auto collect = [&](PreparedBand *band, bool ownRecordsOnly) {
-      if (!band) return;
-      const size_t start = data.size();
-      for (PreparedItem &item : band->items) {
-        const QString pipe = item.item->prop(QStringLiteral("pipeline")).trimmed();
-        if (ownRecordsOnly && !pipe.isEmpty() && !sameName(pipe, main.name)) continue;
-        if (item.renderer->value()) data.emplace_back(&item, band->band);
-      }
-      std::stable_sort(data.begin() + std::ptrdiff_t(start), data.end(), [](const auto &a, const auto &b) {
-        return std::pair(a.first->item->rect.left(), a.first->item->rect.top()) <
-               std::pair(b.first->item->rect.left(), b.first->item->rect.top());
-      });
-    };
-    for (const Band *header : report_.groupHeaders(main.name)) collect(prepare(report_, *header), true);
-    collect(prepare(report_, BandType::Detail), false);
-    QStringList names;
-    for (const auto &[item, band] : data) {
-      const QString field = item->item->prop(QStringLiteral("field"));
-      names << (field.isEmpty() ? item->item->name : field);
-    }
-    columns(names);
-    const QVector<Total *> feeds = feeds_.value(main.name.toLower());
-    DetailRecord row;
-    for (main.dataset->first(); !main.dataset->eof(); main.dataset->next()) {
-      for (Total *t : feeds) feedTotal(*t);
-      row.values.clear();
-      row.texts.clear();
-      for (const auto &[item, band] : data) {
-        try {
-          row.values << *item->renderer->value();
-          row.texts << item->renderer->valueText();
-        } catch (const ExprError &e) {
-          throw itemError(*band, *item->item, QString::fromUtf8(e.what()));
+    // A row is made of levels: the report's pipeline, then the detail pipeline printed below
+    // each of its records (the first one with sub-detail bands), and so on down, so that a
+    // procedure with its steps gives one row per step. At each level the group headings'
+    // fields come first, so that every row says which group it belongs to; report-wide values
+    // printed there (title, filters) are no columns.
+    std::vector<RecordLevel> levels;
+    for (const Pipeline *p = &main; p != nullptr;) {
+      const bool isMain = p == &main;
+      RecordLevel level{p, {}};
+      for (const Band *header : report_.groupHeaders(p->name)) collectValues(level, prepare(report_, *header), true);
+      collectValues(level, isMain ? prepare(report_, BandType::Detail) : prepare(report_, BandType::SubDetail, p->name), !isMain);
+      levels.push_back(std::move(level));
+      const Pipeline *next = nullptr;
+      for (const Pipeline *d : data_.detailsOf(p->name))
+        if (report_.findBand(BandType::SubDetail, d->name)) {
+          next = d;
+          break;
         }
-      }
-      record(row);
+      p = next;
     }
+    QStringList names;
+    for (const RecordLevel &level : levels)
+      for (const auto &[item, band] : level.items) {
+        const QString field = item->item->prop(QStringLiteral("field"));
+        names << (field.isEmpty() ? item->item->name : field);
+      }
+    columns(names);
+    DetailRecord row;
+    readLevel(levels, 0, row, record);
     return true;
   }
 
+  // --- used by BandContext ---
   // --- used by BandContext ---
   const Pipeline &pipeline(const QString &name) const {
     const Pipeline *p = data_.pipeline(name);
@@ -418,6 +408,72 @@ private:
     } catch (const ExprError &e) {
       throw itemError(*total.band, *total.item, QString::fromUtf8(e.what()));
     }
+  }
+
+  // --- records for the data exports ---
+  struct RecordLevel {
+    const Pipeline *pipeline;
+    std::vector<std::pair<PreparedItem *, const Band *>> items;  // left to right
+  };
+
+  // Adds a band's data items to a level, left to right; ownRecordsOnly leaves out items that
+  // name another pipeline.
+  static void collectValues(RecordLevel &level, PreparedBand *band, bool ownRecordsOnly) {
+    if (!band) return;
+    const size_t start = level.items.size();
+    for (PreparedItem &item : band->items) {
+      const QString pipe = item.item->prop(QStringLiteral("pipeline")).trimmed();
+      if (ownRecordsOnly && !pipe.isEmpty() && !sameName(pipe, level.pipeline->name)) continue;
+      if (item.renderer->value()) level.items.emplace_back(&item, band->band);
+    }
+    std::stable_sort(level.items.begin() + std::ptrdiff_t(start), level.items.end(), [](const auto &a, const auto &b) {
+      return std::pair(a.first->item->rect.left(), a.first->item->rect.top()) <
+             std::pair(b.first->item->rect.left(), b.first->item->rect.top());
+    });
+  }
+
+  // Gives a row for each record of a level (under its master's current record) joined with the
+  // rows of the levels below; a record with nothing below still gives its row, with the lower
+  // columns empty. Returns whether the level had any record.
+  bool readLevel(const std::vector<RecordLevel> &levels, size_t at, DetailRecord &row,
+                 const std::function<void(const DetailRecord &)> &record) {
+    const RecordLevel &level = levels[at];
+    const Pipeline &p = *level.pipeline;
+    db::Dataset &ds = *p.dataset;
+    const bool keyed = !p.masterFields.isEmpty();
+    QVector<db::Bookmark> rows;
+    if (keyed) rows = detailRows(p);
+    else ds.first();
+    const QVector<Total *> feeds = feeds_.value(p.name.toLower());
+    for (Aggregate *a : sectionResets_.value(p.name.toLower())) a->reset();
+    const qsizetype base = row.values.size();
+    bool any = false;
+    for (int n = 0; keyed ? n < rows.size() : !ds.eof(); ++n) {
+      if (keyed) ds.gotoBookmark(rows.at(n));
+      any = true;
+      for (Total *t : feeds) feedTotal(*t);
+      for (const auto &[item, band] : level.items) {
+        try {
+          row.values << *item->renderer->value();
+          row.texts << item->renderer->valueText();
+        } catch (const ExprError &e) {
+          throw itemError(*band, *item->item, QString::fromUtf8(e.what()));
+        }
+      }
+      if (at + 1 == levels.size() || !readLevel(levels, at + 1, row, record)) {
+        qsizetype width = 0;
+        for (size_t below = at + 1; below < levels.size(); ++below) width += qsizetype(levels[below].items.size());
+        for (qsizetype i = 0; i < width; ++i) {
+          row.values << QVariant();
+          row.texts << QString();
+        }
+        record(row);
+      }
+      row.values.resize(base);
+      row.texts.resize(base);
+      if (!keyed) ds.next();
+    }
+    return any;
   }
 
   // --- bands ---

@@ -124,6 +124,30 @@ TEST_F(ExportTest, CsvHasOneLinePerDetailRecordWithItsGroup) {
   EXPECT_EQ(rows[3], QStringList({"South", "Cog", "5.00", "01/04/2024", "False"}));
 }
 
+TEST_F(ExportTest, CsvGivesOneLinePerSubDetailRecordUnderItsMaster) {
+  addItem(1, 1, "Bolt M6", 4);
+  addItem(1, 2, "Nut M6", 6);
+  addItem(3, 1, "Washer", 2);
+  open("Items", "SELECT * FROM ITEMS ORDER BY ORDER_NO, LINE", "Master", "ORDER_NO");
+  ReportTemplate steps;
+  steps.bands = {band(BandType::Detail, 6, {field("Customer", {0, 0, 40, 6}, "CUSTOMER")}),
+                 band(BandType::SubDetailHeader, 6, {text("PartsHeading", {10, 0, 40, 6}, "Parts:")}, "Items"),
+                 band(BandType::SubDetail, 6,
+                      {field("Qty", {60, 0, 20, 6}, "QTY", "Items"), field("Part", {10, 0, 40, 6}, "PART", "Items"),
+                       field("Owner", {90, 0, 20, 6}, "CUSTOMER", "Master")},
+                      "Items")};
+  steps.sortBands();
+  const QString path = out.file("parts.csv");
+  ASSERT_FALSE(runReport(steps, data, ExportFormat::Csv, path).noRecords);
+  // An order without items keeps its line.
+  EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(path))),
+            QList<QStringList>({{"CUSTOMER", "PART", "QTY"},
+                                {"Acme, Ltd", "Bolt M6", "4"},
+                                {"Acme, Ltd", "Nut M6", "6"},
+                                {"Bolt \"B\"", "", ""},
+                                {"Cog", "Washer", "2"}}));
+}
+
 TEST_F(ExportTest, XlsxHasTypedCells) {
   const QString path = out.file("orders.xlsx");
   ASSERT_FALSE(runReport(t, data, ExportFormat::Xlsx, path).noRecords);
