@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 
 using namespace quenda;
@@ -231,4 +235,28 @@ TEST_F(DesignerTest, PreviewNavigatesSearchesPrintsAndExports) {
   EXPECT_TRUE(QFile::exists(out.file("orders.csv")));
   EXPECT_FALSE(preview->exportTo(out.file("orders.doc")));
   EXPECT_TRUE(prompts.texts().last().contains("is not a file type"));
+}
+
+TEST_F(DesignerTest, PrintingToAFileTitlesItByTheReport) {
+  // The title is also the document name that the print dialog under X proposes as file name.
+  ReportTemplate t;
+  t.bands = {band(BandType::Detail, 6, {field("Customer", {0, 0, 60, 6}, "CUSTOMER")})};
+  t.sortBands();
+  ReportPreviewWindow *preview = ReportPreviewWindow::showPreview(layoutReport(t, data), "Open Orders", nullptr, &t, &data);
+  const std::unique_ptr<ReportPreviewWindow> owner(preview);
+  preview->setAttribute(Qt::WA_DeleteOnClose, false);
+  TestDir out;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto *file = dialog->findChild<QLineEdit *>("filename");
+    ASSERT_NE(file, nullptr);
+    file->setText(out.file("orders.pdf"));
+    dialog->accept();
+  });
+  preview->findChild<QAction *>("actPrint")->trigger();
+  QProcess pdfinfo;
+  pdfinfo.start("pdfinfo", {out.file("orders.pdf")});
+  ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(pdfinfo.readAllStandardOutput()).contains(QRegularExpression("Title: +Open Orders")));
 }

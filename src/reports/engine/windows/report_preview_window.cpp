@@ -249,6 +249,8 @@ void ReportPreviewWindow::printPages(QPrinter &printer, int from, int to) const 
 void ReportPreviewWindow::print() {
   if (report_.pageCount() == 0) return;
   QPrinter printer(QPrinter::HighResolution);
+  // The document name titles a PDF and gives the file name the print dialog proposes.
+  printer.setDocName(windowTitle());
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, report_.pageCount());
   dialog.setOption(QAbstractPrintDialog::PrintPageRange);
