@@ -46,13 +46,14 @@ protected:
     ins(plant, "insert into SURVEILLANCE_STEPS (REC_ID, SURV_ID, EXAM_ID, Step_Number, SeqNo) values "
                "('ST1', 'S1', 'E1', '7.1', 1), ('ST2', 'S1', 'E2', '7.2', 2)", {});
     ins(plant, "insert into TestSheet (SURV_ID, Logged) values ('S1', 0), ('S1', 0)", {});
-    for (const QVariantList &d : {QVariantList{1, 1, "7.1", "E1", "ED1", "DP", "55.1", 55.1, "A", 51.0, 8},
-                                  QVariantList{1, 2, "7.2", "E2", "ED2", "FLOW", "401", 401.0, "N", 402.0, -0},
-                                  QVariantList{2, 1, "7.1", "E1", "ED1", "DP", "", QVariant(), "", 56.5, 0}})
+    for (const QVariantList &d : {QVariantList{1, 1, "7.1", "E1", "ED1", "DP", "55.1", 55.1, "A", 51.0, 8, 1},
+                                  QVariantList{1, 2, "7.2", "E2", "ED2", "FLOW", "401", 401.0, "N", 402.0, -0, 1},
+                                  QVariantList{1, 3, "7.3", "E3", "ED3", "LEAK", "p", 1.0, "N", 1.0, 0, 2},
+                                  QVariantList{2, 1, "7.1", "E1", "ED1", "DP", "", QVariant(), "", 56.5, 0, 1}})
       ins(plant, "insert into TESTSHEET_DATA (SheetNo, SeqNo, Step_Number, EXAM_ID, EXAMDEF_ID, EXAM_CODE, Test_MV, "
-                 "Test_Value, New_Status, LastTest_Value, Percentage_Change, SURV_ID, COMP_ID, UA_Limit, UR_Limit, "
-                 "LA_Limit, LR_Limit, LastTest_Date, AlertDays, ReqActionDays, Test_Date) "
-                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S1', 'C1', 55, 60, 45, 40, '2026-05-01', 30, 7, '2026-12-01')", d);
+                 "Test_Value, New_Status, LastTest_Value, Percentage_Change, Test_Type, SURV_ID, COMP_ID, UA_Limit, "
+                 "UR_Limit, LA_Limit, LR_Limit, LastTest_Date, AlertDays, ReqActionDays, Test_Date) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S1', 'C1', 55, 60, 45, 40.125, '2026-05-01', 30, 7, '2026-12-01')", d);
     reportOps.open(opsPath);
     reportPlant.open(plantPath, opsPath);
   }
@@ -128,9 +129,10 @@ TEST_F(StdReports, EachRunsHeadlessToPdf) {
       {"plan_exceptions.xml", "", {"IST Exceptions", "56.500", "12.500", "1V-202", "Exceptions:"}, {"51.000", "402.000"}},
       {"examdef_list.xml", "", {"Exam Definitions", "Pump exams", "Valve exams", "Enter dP", "psid", "3M"}, {}},
       {"surveillance_procedures.xml", "", {"OP-IST-01", "RHR pump quarterly", "7.1", "7.2", "Differential pressure", "gpm"}, {}},
-      {"testsheet_blank.xml", "1", {"IST Test Data Sheet", "Sheet no.", "Enter dP", "psid", "60.00", "Performed by:", "Reviewed by:", "402"}, {"56.5"}},
+      {"testsheet_blank.xml", "1", {"IST Test Data Sheet", "Sheet no.", "Enter dP", "psid", "60.000", "40.125", "Performed by:", "Reviewed by:", "402"}, {"56.5", "40.13"}},
       {"testsheet_blank.xml", "2", {"56.5"}, {"402"}},
-      {"testsheet_results.xml", "1", {"IST Data Sheet Results", "55.1", "401", "Change %", "gpm"}, {"56.5"}},
+      // Values as the history holds them: three decimals, pass/fail in words.
+      {"testsheet_results.xml", "1", {"IST Data Sheet Results", "55.100", "401.000", "Pass", "Change %", "gpm"}, {"56.5"}},
   };
   for (const Expectation &c : cases) {
     SCOPED_TRACE(c.file);
