@@ -143,7 +143,10 @@ public:
     for (const RecordLevel &level : levels)
       for (const auto &[item, band] : level.items) {
         const QString field = item->item->prop(QStringLiteral("field"));
-        names << (field.isEmpty() ? item->item->name : field);
+        const QString name = field.isEmpty() ? item->item->name : field;
+        // A field a level above has too (a step's description under its procedure's) is named
+        // with its pipeline.
+        names << (names.contains(name, Qt::CaseInsensitive) ? level.pipeline->name + QLatin1Char('.') + name : name);
       }
     columns(names);
     DetailRecord row;

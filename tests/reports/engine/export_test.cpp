@@ -130,22 +130,22 @@ TEST_F(ExportTest, CsvGivesOneLinePerSubDetailRecordUnderItsMaster) {
   addItem(3, 1, "Washer", 2);
   open("Items", "SELECT * FROM ITEMS ORDER BY ORDER_NO, LINE", "Master", "ORDER_NO");
   ReportTemplate steps;
-  steps.bands = {band(BandType::Detail, 6, {field("Customer", {0, 0, 40, 6}, "CUSTOMER")}),
+  steps.bands = {band(BandType::Detail, 6, {field("Customer", {0, 0, 40, 6}, "CUSTOMER"), field("Number", {45, 0, 10, 6}, "ORDER_NO")}),
                  band(BandType::SubDetailHeader, 6, {text("PartsHeading", {10, 0, 40, 6}, "Parts:")}, "Items"),
                  band(BandType::SubDetail, 6,
                       {field("Qty", {60, 0, 20, 6}, "QTY", "Items"), field("Part", {10, 0, 40, 6}, "PART", "Items"),
-                       field("Owner", {90, 0, 20, 6}, "CUSTOMER", "Master")},
+                       field("Owner", {90, 0, 20, 6}, "CUSTOMER", "Master"), field("Order", {110, 0, 20, 6}, "ORDER_NO", "Items")},
                       "Items")};
   steps.sortBands();
   const QString path = out.file("parts.csv");
   ASSERT_FALSE(runReport(steps, data, ExportFormat::Csv, path).noRecords);
   // An order without items keeps its line.
   EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(path))),
-            QList<QStringList>({{"CUSTOMER", "PART", "QTY"},
-                                {"Acme, Ltd", "Bolt M6", "4"},
-                                {"Acme, Ltd", "Nut M6", "6"},
-                                {"Bolt \"B\"", "", ""},
-                                {"Cog", "Washer", "2"}}));
+            QList<QStringList>({{"CUSTOMER", "ORDER_NO", "PART", "QTY", "Items.ORDER_NO"},
+                                {"Acme, Ltd", "1", "Bolt M6", "4", "1"},
+                                {"Acme, Ltd", "1", "Nut M6", "6", "1"},
+                                {"Bolt \"B\"", "2", "", "", ""},
+                                {"Cog", "3", "Washer", "2", "3"}}));
 }
 
 TEST_F(ExportTest, XlsxHasTypedCells) {
