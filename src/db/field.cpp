@@ -38,7 +38,11 @@ QString shapeNumber(QString fixed, const QString &pattern) {
   const int point = pattern.indexOf(QLatin1Char('.'));
   const QString intPattern = point < 0 ? pattern : pattern.left(point);
   QString intPart = fixed.section(QLatin1Char('.'), 0, 0);
-  const QString fraction = fixed.section(QLatin1Char('.'), 1);
+  QString fraction = fixed.section(QLatin1Char('.'), 1);
+  // After the point a "0" is a digit always shown, a "#" one shown only when it is not a
+  // trailing zero.
+  const int requiredDecimals = point < 0 ? 0 : int(pattern.mid(point + 1).count(QLatin1Char('0')));
+  while (fraction.size() > requiredDecimals && fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
   const int minDigits = int(intPattern.count(QLatin1Char('0')));
   while (intPart.size() < minDigits) intPart.prepend(QLatin1Char('0'));
   if (intPart == QLatin1String("0") && minDigits == 0) intPart.clear();

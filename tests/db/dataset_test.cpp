@@ -183,6 +183,10 @@ TEST_F(DatasetTest, TypedAccessAndDisplayText) {
   EXPECT_EQ(table.fieldByName("Component_Number").displayLabel(), "Component_Number");
   EXPECT_EQ(formatNumber(-0.0004, "######0.000"), "0.000");
   EXPECT_EQ(formatNumber(-12.5, "######0.000"), "-12.500");
+  EXPECT_EQ(formatNumber(4.89, "0.###"), "4.89");
+  EXPECT_EQ(formatNumber(4.0, "0.###"), "4");
+  EXPECT_EQ(formatNumber(4.5, "0.0##"), "4.5");
+  EXPECT_EQ(formatNumber(-0.0001, "0.##"), "0");
   EXPECT_EQ(errorCode([&] { (void)table.fieldByName("NOPE"); }), ErrorCode::FieldNotFound);
 }
 
