@@ -5,14 +5,17 @@
 #include <string>
 
 // Collects benchmark times by name and prints "ratio <name> <value>" for every pair
-// named "<name>/ours" and "<name>/baseline".
+// named "<name>/ours" and "<name>/baseline"; a repeated benchmark gives its median.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // A benchmark repeated on a noisy machine counts with its median.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
+      else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     }
   }
 

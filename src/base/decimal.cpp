@@ -143,6 +143,12 @@ std::optional<Decimal> Decimal::tryParse(const QString &text) {
 Decimal Decimal::fromDouble(double value) {
   if (!std::isfinite(value))
     throw std::invalid_argument("A number that is not finite cannot be stored.");
+  // Most stored numbers have at most four decimals: then value * 10^4 is a whole number that
+  // gives the value back, and below 2^50 no other decimal of four places lies as close to the
+  // double, so it is the one the shortest text names.
+  const double scaled = value * double(kScale);
+  if (std::fabs(scaled) < 0x1p50 && scaled == std::trunc(scaled) && scaled / double(kScale) == value)
+    return Decimal(Scaled(qint64(scaled)));
   return parse(QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 

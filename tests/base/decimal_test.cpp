@@ -1,5 +1,8 @@
 #include "base/decimal.h"
 #include <gtest/gtest.h>
+#include <QLocale>
+#include <cmath>
+#include <random>
 #include <limits>
 #include <stdexcept>
 
@@ -93,4 +96,26 @@ TEST(Decimal, RoundsCountsDigitsAndGivesWholeValues) {
   EXPECT_EQ(d("-42").toWhole(), -42);
   EXPECT_EQ(d("42.0001").toWhole(), std::nullopt);
   EXPECT_THROW(d("9999999999999999.9999").rounded(0), std::overflow_error);
+}
+
+// Converting a double gives the decimal its shortest text names, whichever way it is done.
+TEST(Decimal, FromDoubleAgreesWithTheShortestText) {
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = int(random() % 7);
+    const double magnitude = std::pow(10.0, double(random() % 13));
+    const double value = std::round((double(random() % 2000001) - 1000000.0) / 1000000.0 * magnitude *
+                                    std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    const Decimal viaText = Decimal::parse(QString::number(value, 'g', QLocale::FloatingPointShortest));
+    EXPECT_EQ(Decimal::fromDouble(value), viaText) << value;
+  }
+  // Around 10^11 and 10^12 the doubles lie about 10^-4 apart: only the text can decide there.
+  for (int i = 0; i < 20000; ++i) {
+    const double value = double(qint64(random() % 9000000000000000LL) + 1000000000000000LL) / 10000.0;
+    EXPECT_EQ(Decimal::fromDouble(value), Decimal::parse(QString::number(value, 'g', QLocale::FloatingPointShortest)))
+        << value;
+  }
+  for (double value : {0.1, 1.2, -2.5, 1.00005, -1.00005, 0.00005, -0.0, 123456789012.3456, 1e15})
+    EXPECT_EQ(Decimal::fromDouble(value), Decimal::parse(QString::number(value, 'g', QLocale::FloatingPointShortest)))
+        << value;
 }
