@@ -135,6 +135,13 @@ void RecordLocks::requireRowsFree(const QString &table, const QVector<qint64> &r
     if (!rows_.contains(RowKey{key, id}) && lockedElsewhere(rowOffset(table, id), 1)) refuse(id);
 }
 
+bool RecordLocks::rowsMayBeHeld(const QString &table) const {
+  const QString key = tableKey(table);
+  for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
+    if (it.key().first == key && *it != transactionOwner()) return true;
+  return lockedElsewhere(qint64(kRowBase), qint64(kRowSpan));
+}
+
 void RecordLocks::unlockRow(const QString &table, qint64 rowId, Owner owner) {
   const RowKey key{tableKey(table), rowId};
   const auto it = rows_.find(key);

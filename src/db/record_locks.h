@@ -45,6 +45,9 @@ public:
   // the rows; takes no lock. While no other process holds any row of the folder, one look at the
   // lock file answers for every row.
   void requireRowsFree(const QString &table, const QVector<qint64> &rowIds) const;
+  // Whether any row of the table may be held by someone else: another owner here holds one of
+  // its rows, or another process holds any row of the folder. False means every row is free.
+  bool rowsMayBeHeld(const QString &table) const;
 
   // Opens a table for owner: shared (others may open shared too) or exclusive (nobody else).
   // DbError TableInUse when it conflicts with an open here or in another process. The same

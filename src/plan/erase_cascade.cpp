@@ -3,6 +3,7 @@
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/deleted_rows.h"
+#include "db/record_locks.h"
 #include "db/table.h"
 #include "db/transaction.h"
 #include "plan/finally.h"
@@ -23,6 +24,8 @@ void cancelEdit(db::Table &table) {
 EraseCascade::EraseCascade(const PlanTables &tables, const PlanHooks &hooks) : t_(tables), hooks_(hooks) {}
 
 void EraseCascade::requireFree(const QString &table, const QString &column, const QVariant &value) {
+  // Nobody holds a row of the table: no need to find which rows the erase reaches.
+  if (!t_.plant.locks().rowsMayBeHeld(table)) return;
   RequireRowsFree(t_.plant, table, rowIdsWhere(t_.plant, table, column, value));
 }
 

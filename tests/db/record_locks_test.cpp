@@ -55,6 +55,7 @@ TEST_F(RecordLocksTest, RowsFreeCheckSeesEveryHolderAndTakesNoLock) {
     return errorCode([&] { locks.requireRowsFree("HISTORY", rows); });
   };
   EXPECT_EQ(check({1, 2, 3}), 0);  // nobody holds anything
+  EXPECT_FALSE(locks.rowsMayBeHeld("HISTORY"));
   EXPECT_EQ(errorCode([&] { locks.lockRow("HISTORY", 2, &ownerB); }), 0) << "the check took no lock";
   locks.releaseAll(&ownerB);
 
@@ -64,9 +65,13 @@ TEST_F(RecordLocksTest, RowsFreeCheckSeesEveryHolderAndTakesNoLock) {
   EXPECT_EQ(check({1, 2, 3}), 0) << "another user's unrelated row";
   EXPECT_EQ(check({1, 7, 3}), ErrorCode::RecordLocked);
   EXPECT_EQ(check({5}), ErrorCode::RecordLocked);
+  EXPECT_TRUE(locks.rowsMayBeHeld("HISTORY"));
+  EXPECT_TRUE(locks.rowsMayBeHeld("EXAMS")) << "another user holds a row somewhere";
   EXPECT_EQ(errorCode([&] { locks.requireRowsFree("EXAMS", {7, 5}); }), 0) << "same rows of another table";
   other.kill();
   EXPECT_EQ(check({1, 7, 3}), 0);
+  EXPECT_FALSE(locks.rowsMayBeHeld("EXAMS"));
+  EXPECT_TRUE(locks.rowsMayBeHeld("HISTORY")) << "row 5 is still held by a dataset here";
 }
 
 TEST_F(RecordLocksTest, ExclusiveAndSharedOpensExcludeEachOther) {
