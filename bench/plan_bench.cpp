@@ -167,7 +167,13 @@ void eraseBaseline(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(recalcOurs)->Name("recalc_history/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(recalcBaseline)->Name("recalc_history/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(eraseOurs)->Name("erase_component/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(eraseBaseline)->Name("erase_component/baseline")->Unit(benchmark::kMillisecond);
+// Each counted by the median of five repetitions: a disk flush or a busy neighbour on a shared
+// machine would otherwise decide the ratio.
+BENCHMARK(recalcOurs)->Name("recalc_history/ours")->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(recalcBaseline)->Name("recalc_history/baseline")->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(eraseOurs)->Name("erase_component/ours")->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(eraseBaseline)->Name("erase_component/baseline")->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
