@@ -21,6 +21,16 @@ struct GridColumn {
   QStringList codeItems;   // "display text<TAB>stored code": the cell shows the display text
 };
 
+// A grid column showing one field.
+inline GridColumn gridColumn(const QString &field, const QString &title, int width = 0, bool readOnly = false) {
+  GridColumn column;
+  column.fieldName = field;
+  column.title = title;
+  column.width = width;
+  column.readOnly = readOnly;
+  return column;
+}
+
 // A column title as a header shows it: every "~" starts a new line.
 inline QString gridTitleText(const QString &title) {
   QString text = title;

@@ -49,15 +49,7 @@ inline QToolButton *toolButton(QWidget *parent, const QString &name, const QStri
   return button;
 }
 
-// A grid column showing one field.
-inline widgets::GridColumn gridColumn(const QString &field, const QString &title, int width, bool readOnly = false) {
-  widgets::GridColumn column;
-  column.fieldName = field;
-  column.title = title;
-  column.width = width;
-  column.readOnly = readOnly;
-  return column;
-}
+using widgets::gridColumn;
 
 // The navigator's "?" button: who changed the dataset's current record last.
 inline void addStampButton(widgets::DbNavigator *navigator, db::Dataset *dataset) {

@@ -21,16 +21,7 @@
 
 namespace quenda::reports {
 
-namespace {
-widgets::GridColumn gridColumn(const QString &field, const QString &title, int width = 0, bool readOnly = false) {
-  widgets::GridColumn c;
-  c.fieldName = field;
-  c.title = title;
-  c.width = width;
-  c.readOnly = readOnly;
-  return c;
-}
-} // namespace
+using widgets::gridColumn;
 
 namespace {
 
