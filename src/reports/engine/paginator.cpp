@@ -75,6 +75,10 @@ void Paginator::openPage() {
     place(std::move(title));
   }
   if (auto header = columnHeader_()) put(*header);
+  for (const auto &heading : reprints_) {
+    BandInstance copy = *heading;
+    put(copy);
+  }
   atTop_ = true;
 }
 
@@ -97,6 +101,8 @@ void Paginator::pageBreak() {
 
 // Copies the band onto the current page at y and moves y below it.
 void Paginator::put(BandInstance &band) {
+  if (band.reprint) reprints_.push_back(band.reprint);
+  if (band.endsReprint && !reprints_.empty()) reprints_.pop_back();
   const double left = out_.page.margins.left();
   Page &page = out_.pages.back();
   for (DrawItem &item : band.items) {
@@ -107,6 +113,10 @@ void Paginator::put(BandInstance &band) {
 }
 
 void Paginator::place(BandInstance band) {
+  if (band.endsReprint) {
+    put(band);
+    return;
+  }
   for (;;) {
     if (band.height <= remaining() + kEpsilon) {
       put(band);

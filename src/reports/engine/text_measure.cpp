@@ -54,4 +54,13 @@ QStringList wrapText(const QString &text, const QFont &font, double widthMm) {
   return lines;
 }
 
+QString elideText(const QString &text, const QFont &font, double widthMm) {
+  const QFontMetricsF metrics(font, measureDevice());
+  const double width = std::max(1.0, widthMm / kMmPerPixel);
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString &line : lines)
+    if (metrics.horizontalAdvance(line) > width) line = metrics.elidedText(line, Qt::ElideRight, width);
+  return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace quenda::reports
