@@ -79,6 +79,18 @@ TEST(TrendLine, FallingFlatAndDegenerateTrends) {
   EXPECT_FALSE(CalcTrendDays(oneDay, day(40000), *dec("12"), limits).alertDays);
 }
 
+// Days are given only toward a limit the exam has: its flag set and a value to reach.
+TEST(TrendLine, OnlyLimitsTheExamHasGiveDays) {
+  const TrendLine falling = CalcTrendLine({TrendPoint{day(40000), dec("12")}, TrendPoint{day(40100), dec("11")},
+                                           TrendPoint{day(40200), dec("10")}});
+  TrendLimits limits;
+  limits.LA_Flag = true;                 // no value (no reference yet)
+  limits.LR_Limit = dec("5");            // a value, but the exam has no such limit
+  const TrendDays days = CalcTrendDays(falling, day(40200), *dec("10"), limits);
+  EXPECT_EQ(days.alertDays, std::nullopt);
+  EXPECT_EQ(days.reqActionDays, std::nullopt);
+}
+
 TEST(TrendLine, RoundingHalvesToEvenAndPercentageChange) {
   const std::pair<double, qint64> rounded[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.6, 3}};
   for (const auto &[value, expected] : rounded) EXPECT_EQ(RoundHalfEven(value), expected) << value;
