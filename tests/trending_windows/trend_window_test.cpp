@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -137,6 +139,21 @@ TEST_F(TrendWindow, WithoutPlotsNothingIsPaintedOrPrinted) {
   EXPECT_FALSE(asked);
   EXPECT_EQ(w.windowTitle(), "Quenda Trend Plot");
   EXPECT_FALSE(button(w, "NextButton")->isEnabled());
+}
+
+// The window opens near the screen's size (maximized where the window manager does so), so
+// that the page is drawn with text no larger than on paper and its labels clear the axes.
+TEST_F(TrendWindow, OpensAtALegibleSize) {
+  TfrmTrendPlot w(threePlots());
+  const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+  EXPECT_GE(w.width(), available.width() * 0.85);
+  EXPECT_GE(w.height(), available.height() * 0.85);
+  w.ConstructPlots();
+  w.show();
+  QApplication::processEvents();
+  const QRect page = TfrmTrendPlot::ScreenPageRect(w.findChild<QWidget *>("PaintBox1")->size());
+  EXPECT_GE(page.height(), 42 * 10);  // a page that holds 10-pixel text as paper holds 12 points
+  w.close();
 }
 
 TEST(TrendWindowGeometry, PagesKeepTheirProportions) {

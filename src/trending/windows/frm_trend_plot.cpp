@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -115,6 +117,13 @@ TfrmTrendPlot::TfrmTrendPlot(TdmOps &dm, QWidget *parent)
 
   printDialog = [this](QPrinter &printer, int pageCount) { return showPrintDialog(printer, pageCount, this); };
   renderer_.setPageSource([this](int page) { return dm_.Plots().pageCommands(page); });
+  // Maximized; where the window manager leaves that aside, the window still opens at nearly
+  // the screen's size, where the page reads as on paper.
+  if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    resize(available.size() * 0.9);
+    move(available.center() - rect().center());
+  }
   setWindowState(windowState() | Qt::WindowMaximized);
   updateButtons();
   openWindow() = this;
