@@ -231,10 +231,13 @@ TEST_F(TrendWindow, SavesTheShownPageOrEveryPage) {
   EXPECT_THROW(w.SavePlotsTo(out.file("shown.txt"), false), std::runtime_error);
   EXPECT_FALSE(QFile::exists(out.file("shown.txt")));
 
-  // Through the save dialog; cancelled, nothing is written.
+  // Through the save dialog; cancelled, nothing is written. The next dialog starts in the
+  // folder the last file went to.
   prompter.answerFile(out.file("asked.svg"));
   w.SavePlots(false);
   EXPECT_TRUE(QFile::exists(out.file("asked.svg")));
+  w.SavePlots(true);
+  EXPECT_EQ(prompter.questions().back().initial, QDir(out.path()).filePath("Trend Plots.pdf"));
 }
 
 TEST_F(TrendWindow, MainWindowCommandsPlotTheChosenExamsAndSurveillances) {

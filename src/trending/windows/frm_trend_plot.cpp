@@ -1,4 +1,5 @@
 #include "trending/windows/frm_trend_plot.h"
+#include "base/export_folder.h"
 #include "base/prompter.h"
 #include "plotter/page_export.h"
 #include "shell/data_module.h"
@@ -279,8 +280,10 @@ void TfrmTrendPlot::SavePlots(bool allPages) {
   if (!HasPlots()) return;
   const QString name = allPages ? QStringLiteral("Trend Plots.pdf") : QStringLiteral("Trend Plot %1.pdf").arg(currentPlot_);
   const auto path = prompter().saveFile(allPages ? QStringLiteral("Save All Plots") : QStringLiteral("Save Plot"),
-                                        QDir::homePath() + QLatin1Char('/') + name, QString::fromLatin1(kSaveFilter));
-  if (path) SavePlotsTo(*path, allPages);
+                                        ExportDialogPath(name), QString::fromLatin1(kSaveFilter));
+  if (!path) return;
+  RememberExportFolder(*path);
+  SavePlotsTo(*path, allPages);
 }
 
 void TfrmTrendPlot::SavePlotsTo(const QString &path, bool allPages) {
