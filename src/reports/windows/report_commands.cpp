@@ -88,13 +88,12 @@ void OpenStdReport(TdmOps &dm, QWidget *owner, const QString &group, int recId) 
   if (!dm.HasRight(runRightOf(group))) return;
   dm.ReportsChanged = false;
   guarded([&] {
+    // "Edit Templates..." stays as the dialog sets it, by the right to modify reports, in every
+    // group: the template list refuses anyone else.
     TdlgStdReport dialog(dm, owner);
     if (group == rgPlan) dialog.setWindowTitle("IST Component Reports");
     else if (group == rgExamDef) dialog.setWindowTitle("Exam Definition Reports");
-    else {
-      dialog.setWindowTitle(group == rgSurveillance ? "Surveillance Reports" : "Test Data Sheet Reports");
-      dialog.TemplateButtonEnabled = dm.HasRight(runRightOf(group), true);
-    }
+    else dialog.setWindowTitle(group == rgSurveillance ? "Surveillance Reports" : "Test Data Sheet Reports");
     dialog.SelectReportGroup(group);
     dialog.SelectReport(recId);
     dialog.exec();
@@ -120,7 +119,6 @@ void CustomizeDataSheet(TdmOps &dm, QWidget *owner, int sheetNo) {
   guarded([&] {
     TdlgStdReport dialog(dm, owner);
     dialog.setWindowTitle("Test Data Sheet Reports");
-    dialog.TemplateButtonEnabled = dm.HasRight(tsRPRun, true);
     dialog.SelectReportGroup(rgTestSheet);
     dialog.PresetKeyFilter(QString::number(sheetNo));
     dialog.KeyList1Enabled = false;
