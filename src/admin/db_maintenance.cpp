@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cmath>
 
 namespace quenda {
@@ -59,7 +60,7 @@ public:
       return false;
     }
     if (owner_.otherUsersRunning(true)) return false;
-    semaphore_ = CreateSemaphoreFile(owner_.folder_);
+    renewSemaphore();
     return semaphore_;
   }
   void run() {
@@ -69,7 +70,10 @@ public:
   }
   // Connecting the data module's operations connection and closing it again takes the
   // workstation's semaphore file with it; the operation still holds the folder.
-  void renewSemaphore() { semaphore_ = CreateSemaphoreFile(owner_.folder_); }
+  void renewSemaphore() {
+    semaphore_ = CreateSemaphoreFile(owner_.folder_);
+    SetSemaphoreUser(owner_.folder_, WorkstationNumber(), owner_.dm_.UserName());
+  }
 
 private:
   DbMaintenance &owner_;
@@ -97,6 +101,14 @@ bool DbMaintenance::otherUsersRunning(bool holdingFolder) {
   return true;
 }
 
+QString DbMaintenance::backupDialogFolder() const {
+  const QString last = dm_.WorkstationSettings().ReadString(kSystem, "BkUpDir", QString());
+  if (QDir::isAbsolutePath(last) && QFileInfo(last).isDir() && QDir(last) != QDir(dm_.HomeDir()))
+    return IncludeBackslash(last);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return IncludeBackslash(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
 void DbMaintenance::reportOtherUsers(const QStringList &who) { InformationBox(kOtherUsers + "\n\n" + who.join('\n')); }
 
 bool DbMaintenance::ChangeDataFolder(const QString &path) {
@@ -107,8 +119,10 @@ bool DbMaintenance::ChangeDataFolder(const QString &path) {
     return false;
   }
   if (target == folder_ || !CheckDataFolder(target)) return false;
-  folder_ = IncludeBackslash(QFileInfo(target).absoluteFilePath());
-  storage::WriteAlias(dm_.HomeDir(), "QUENDA", folder_, storage::kTypeAdt);
+  const QString folder = IncludeBackslash(QFileInfo(target).absoluteFilePath());
+  // This workstation's alias: the program folder's file is every user's default.
+  storage::WriteAlias(dm_.AliasFiles(), "QUENDA", folder, storage::kTypeAdt);
+  folder_ = folder;
   RecoverInterruptedMaintenance(folder_);
   ReadPlantFolders();
   return true;
@@ -176,7 +190,7 @@ void DbMaintenance::CheckFiles() {
       for (const QString &plant : plantFolders_) {
         const QString path = folder_ + plant + "/";
         log("CHECKING PLANT TABLES: " + plant.mid(1) + "...");
-        storage::WriteAlias(dm_.HomeDir(), "QUENDAPLANT", path, storage::kTypeAdt);
+        storage::WriteAlias(dm_.AliasFiles(), "QUENDAPLANT", path, storage::kTypeAdt);
         log("Checking standard tables...");
         QDir().mkpath(path + "Photos");
         QDir().mkpath(path + "Validation");
@@ -244,8 +258,7 @@ void DbMaintenance::BackupFiles() {
   {
     Operation operation(*this);
     if (!operation.start()) return;
-    const QString folder = settings.ReadString(kSystem, "BkUpDir", "A:");
-    const QString proposed = IncludeBackslash(folder) + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk";
+    const QString proposed = backupDialogFolder() + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk";
     const std::optional<QString> chosen = prompter().saveFile("Backup Quenda Database", proposed, kBackupFilter);
     if (!chosen) return;
     operation.run();
@@ -279,12 +292,12 @@ void DbMaintenance::RestoreFromBackup() {
     Operation operation(*this);
     if (!operation.start()) return;
     operation.run();
-    const QString folder = dm_.WorkstationSettings().ReadString(kSystem, "BkUpDir", "A:");
-    const std::optional<QString> chosen = prompter().openFile("Restore Quenda Database", folder, kBackupFilter);
+    const std::optional<QString> chosen =
+        prompter().openFile("Restore Quenda Database", backupDialogFolder(), kBackupFilter);
     if (!chosen) return;
     try {
       std::unique_ptr<ArchiveProgress> progress = showProgress ? showProgress("Reading Quenda Backup...") : nullptr;
-      RestoreDataFolder(*chosen, folder_, progress.get());
+      RestoreDataFolder(*chosen, folder_, dm_.HomeDir(), progress.get());
     } catch (const ArchiveCancelled &) {
       failure = "The restore was cancelled. The data folder is unchanged.";
     } catch (const std::exception &e) {

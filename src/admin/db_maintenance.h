@@ -25,8 +25,9 @@ public:
   QStringList PlantFolders() const { return plantFolders_; }
   void ReadPlantFolders();
 
-  // Makes path the folder worked on (and the data folder alias); false when refused or
-  // unchanged. The program folder is refused; a missing folder is created after asking.
+  // Makes path the folder worked on and this workstation's data folder alias, which the
+  // program connects to afterwards; false when refused or unchanged. The program folder is
+  // refused; a missing folder is created after asking.
   bool ChangeDataFolder(const QString &path);
 
   void CheckFiles();
@@ -49,6 +50,9 @@ private:
   // Tells the user who else is in the folder; true when anybody is.
   bool otherUsersRunning(bool holdingFolder);
   void reportOtherUsers(const QStringList &who);
+  // Where the backup and restore dialogs open: the folder of the last backup, else the user's
+  // documents; never the program folder.
+  QString backupDialogFolder() const;
   bool connect(db::Connection &connection, const QString &folder);
   void checkDatabase(db::Connection &connection, const QString &folder, const QString &structureFile, bool plant);
   void packDatabase(const QString &folder);
