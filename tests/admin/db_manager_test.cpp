@@ -97,8 +97,15 @@ TEST_F(DbManagerTest, CheckPackBackupAndRestoreAsAnAdministratorUsesThem) {
   QList<bool> closeEnabledWhileLogging;
   QObject::connect(window.Memo1, &QPlainTextEdit::textChanged, [&] { closeEnabledWhileLogging << window.btnClose->isEnabled(); });
 
-  // Check Files: a plant database that lost its history table gets it back.
+  // Check Files: a plant database that lost its history table gets it back, and one that
+  // gained a trigger of someone else's loses it.
   storage::DeleteTableFiles("HISTORY", data + "~XYZ2/");
+  {
+    db::Connection plant;
+    plant.setPath(data + "~ABC1/");
+    plant.connectDatabase();
+    plant.exec("CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM EXAMS; END");
+  }
   prompter.answer(MsgButton::Ok);
   window.btnCheckTables->click();
   EXPECT_EQ(prompter.texts().first(), "Preparing to verify and update database files. Proceed?");
@@ -107,7 +114,8 @@ TEST_F(DbManagerTest, CheckPackBackupAndRestoreAsAnAdministratorUsesThem) {
   EXPECT_EQ(log.last(), "***** END CHECKING TABLES *****");
   for (const char *line : {"Checking folders...", "Checking standard tables...", "Connecting to server...", "... connected Local",
                            "Checking data revision number...", "Disconnecting from server...", "CHECKING PLANT TABLES: ABC1...",
-                           "CHECKING PLANT TABLES: XYZ2..."})
+                           "CHECKING PLANT TABLES: XYZ2...", "--trigger WIPE is not the program's own",
+                           "...removing trigger WIPE"})
     EXPECT_TRUE(log.contains(line)) << line;
   EXPECT_FALSE(log.contains("Exception occured during table check!"));
   EXPECT_TRUE(storage::ListTables(data + "~XYZ2/", storage::kTypeAdt, false).contains("HISTORY"));
