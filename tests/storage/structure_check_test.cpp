@@ -222,21 +222,28 @@ TEST(VerifyStructure, ConnectionFailureAndNamelessTable) {
 const QString kSheetTables =
     kNameTable + table("SHEETS.ADT", {"NO|AUTOINC|4|0;", "NAME|CHARACTER|10|0;"}) + table("HISTORY.ADT", {"V|INTEGER|4|0;"});
 
+// The sheet tables made in folder by the check, then changed by statements of someone else's;
+// gives the structure file.
+QString changedSheetTables(const TestDir &dir, const QString &folder, const QStringList &statements) {
+  const QString file = writeStructure(dir, "t.ads", kSheetTables);
+  EXPECT_TRUE(verify(folder, file, true).result);
+  Database db(folder);
+  for (const QString &sql : statements)
+    db.connection.exec(sql);
+  return file;
+}
+
 TEST(VerifyStructure, TriggersAndViewsTheEngineDidNotMakeAreReportedAndRemoved) {
   TestDir dir;
   const QString folder = dir.path() + "data/";
-  const QString file = writeStructure(dir, "t.ads", kSheetTables);
-  ASSERT_TRUE(verify(folder, file, true).result);
-  {
-    Database db(folder);
-    db.connection.exec("INSERT INTO NAMES (ID, NAME) VALUES (1, 'Feed pump A')");
-    db.connection.exec("INSERT INTO SHEETS (NAME) VALUES ('first')");
-    db.connection.exec("CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM NAMES; END");
-    // Under the name of one of the engine's own.
-    db.connection.exec("DROP TRIGGER \"__ak_SHEETS.NO\"");
-    db.connection.exec("CREATE TRIGGER \"__ak_SHEETS.NO\" AFTER INSERT ON SHEETS BEGIN DELETE FROM NAMES; END");
-    db.connection.exec("CREATE VIEW PUMPS AS SELECT NAME FROM NAMES");
-  }
+  const QString file = changedSheetTables(
+      dir, folder,
+      {"INSERT INTO NAMES (ID, NAME) VALUES (1, 'Feed pump A')", "INSERT INTO SHEETS (NAME) VALUES ('first')",
+       "CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM NAMES; END",
+       // under the name of one of the engine's own
+       "DROP TRIGGER \"__ak_SHEETS.NO\"",
+       "CREATE TRIGGER \"__ak_SHEETS.NO\" AFTER INSERT ON SHEETS BEGIN DELETE FROM NAMES; END",
+       "CREATE VIEW PUMPS AS SELECT NAME FROM NAMES"});
   const CheckRun check = verify(folder, file, false);
   EXPECT_FALSE(check.result);
   EXPECT_EQ(check.progress, QStringList({"--trigger WIPE is not the program's own",
@@ -262,13 +269,8 @@ TEST(VerifyStructure, TriggersAndViewsTheEngineDidNotMakeAreReportedAndRemoved) 
 TEST(VerifyStructure, AViewInPlaceOfATableIsADifferingTable) {
   TestDir dir;
   const QString folder = dir.path() + "data/";
-  const QString file = writeStructure(dir, "t.ads", kSheetTables);
-  ASSERT_TRUE(verify(folder, file, true).result);
-  {
-    Database db(folder);
-    db.connection.exec("DROP TABLE HISTORY");
-    db.connection.exec("CREATE VIEW HISTORY AS SELECT ID AS V FROM NAMES");
-  }
+  const QString file =
+      changedSheetTables(dir, folder, {"DROP TABLE HISTORY", "CREATE VIEW HISTORY AS SELECT ID AS V FROM NAMES"});
   const CheckRun check = verify(folder, file, false);
   EXPECT_FALSE(check.result);
   EXPECT_EQ(check.progress, QStringList({"Verifying NAMES.ADT...", "Verifying SHEETS.ADT...", "Verifying HISTORY.ADT..."}));
