@@ -1,4 +1,5 @@
 // quenda-cli: the batch tool beside the program.
+#include "shell/session_folders.h"
 #include "cli/cli_context.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -57,7 +58,7 @@ int main(int argc, char **argv) {
   }
   QTextStream out(stdout), err(stderr);
   quenda::cli::CliContext context{
-      .programDir = QCoreApplication::applicationDirPath() + '/',
+      .programDir = quenda::ProgramFolderFor(QCoreApplication::applicationDirPath()),
       .out = out,
       .err = err,
       .env = [](const char *name) { return qEnvironmentVariable(name); },
