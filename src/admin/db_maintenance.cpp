@@ -252,52 +252,82 @@ void DbMaintenance::PackFiles() {
 }
 
 void DbMaintenance::BackupFiles() {
-  if (otherUsersRunning(false)) return;
+  backup([this]() -> std::optional<QString> {
+    const QString proposed = backupDialogFolder() + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk";
+    const std::optional<QString> chosen = prompter().saveFile("Backup Quenda Database", proposed, kBackupFilter);
+    if (!chosen) return std::nullopt;
+    return withQbkExtension(*chosen);
+  });
+}
+
+bool DbMaintenance::BackupTo(const QString &archive) {
+  return backup([&] { return std::optional<QString>(archive); });
+}
+
+bool DbMaintenance::backup(const std::function<std::optional<QString>()> &chooseArchive) {
+  if (otherUsersRunning(false)) return false;
   TIniOut &settings = dm_.WorkstationSettings();
   QString failure;
   {
     Operation operation(*this);
-    if (!operation.start()) return;
-    const QString proposed = backupDialogFolder() + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk";
-    const std::optional<QString> chosen = prompter().saveFile("Backup Quenda Database", proposed, kBackupFilter);
-    if (!chosen) return;
+    if (!operation.start()) return false;
+    const std::optional<QString> archive = chooseArchive();
+    if (!archive) return false;
     operation.run();
-    const QString archive = withQbkExtension(*chosen);
     // The old archive is replaced only by a complete new one, so it is not deleted here.
-    if (QFileInfo::exists(archive) &&
-        !ConfirmYesNo("Are you sure you want to overwrite the existing backup [" + archive + "]?"))
-      return;
+    if (QFileInfo::exists(*archive) &&
+        !ConfirmYesNo("Are you sure you want to overwrite the existing backup [" + *archive + "]?"))
+      return false;
     try {
       std::unique_ptr<ArchiveProgress> progress =
           showProgress ? showProgress("Creating Quenda Database Backup...") : nullptr;
-      settings.WriteString(kSystem, "BkUpDir", QFileInfo(archive).absolutePath());
-      settings.WriteString(kSystem, "BkUpFile", QFileInfo(archive).fileName());
-      BackupDataFolder(folder_, archive, progress.get());
+      settings.WriteString(kSystem, "BkUpDir", QFileInfo(*archive).absolutePath());
+      settings.WriteString(kSystem, "BkUpFile", QFileInfo(*archive).fileName());
+      BackupDataFolder(folder_, *archive, progress.get());
       progress.reset();
       settings.WriteInteger(kSystem, "LastBackup", int(std::floor(DateToDayNumber(QDate::currentDate()))));
+      return true;
     } catch (const ArchiveCancelled &) {
       // The user stopped it: the previous archive is still there, nothing to say.
+      return false;
     } catch (const std::exception &e) {
       failure = QString::fromUtf8(e.what());
     }
   }
-  if (!failure.isEmpty()) ErrorBox(failure);
+  ErrorBox(failure);
+  return false;
 }
 
 void DbMaintenance::RestoreFromBackup() {
-  if (otherUsersRunning(false)) return;
-  if (confirmRestore && !confirmRestore()) return;
+  const RestoreOutcome outcome =
+      restore([this] { return prompter().openFile("Restore Quenda Database", backupDialogFolder(), kBackupFilter); });
+  if (outcome == RestoreOutcome::NotRun) return;
+  // Also after a failed restore: the folder is as it was, and the user may still want it checked.
+  ReadPlantFolders();
+  if (ConfirmYesNo("Run Check Files on the restored files?")) CheckFiles();
+  if (ConfirmYesNo("Reindex and Pack restored files?")) PackFiles();
+}
+
+bool DbMaintenance::RestoreFrom(const QString &archive) {
+  const RestoreOutcome outcome = restore([&] { return std::optional<QString>(archive); });
+  ReadPlantFolders();
+  return outcome == RestoreOutcome::Done;
+}
+
+DbMaintenance::RestoreOutcome DbMaintenance::restore(const std::function<std::optional<QString>()> &chooseArchive) {
+  if (otherUsersRunning(false)) return RestoreOutcome::NotRun;
+  if (confirmRestore && !confirmRestore()) return RestoreOutcome::NotRun;
   QString failure;
   {
     Operation operation(*this);
-    if (!operation.start()) return;
+    if (!operation.start()) return RestoreOutcome::NotRun;
     operation.run();
-    const std::optional<QString> chosen =
-        prompter().openFile("Restore Quenda Database", backupDialogFolder(), kBackupFilter);
-    if (!chosen) return;
+    const std::optional<QString> chosen = chooseArchive();
+    if (!chosen) return RestoreOutcome::NotRun;
     try {
       std::unique_ptr<ArchiveProgress> progress = showProgress ? showProgress("Reading Quenda Backup...") : nullptr;
       RestoreDataFolder(*chosen, folder_, dm_.HomeDir(), progress.get());
+      return RestoreOutcome::Done;
     } catch (const ArchiveCancelled &) {
       failure = "The restore was cancelled. The data folder is unchanged.";
     } catch (const std::exception &e) {
@@ -305,10 +335,8 @@ void DbMaintenance::RestoreFromBackup() {
                 QString::fromUtf8(e.what());
     }
   }
-  if (!failure.isEmpty()) ErrorBox(failure);
-  ReadPlantFolders();
-  if (ConfirmYesNo("Run Check Files on the restored files?")) CheckFiles();
-  if (ConfirmYesNo("Reindex and Pack restored files?")) PackFiles();
+  ErrorBox(failure);
+  return RestoreOutcome::Failed;
 }
 
 } // namespace quenda

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quenda {
 
@@ -34,6 +35,10 @@ public:
   void PackFiles();
   void BackupFiles();
   void RestoreFromBackup();
+  // The batch tool's backup and restore: the same holding of the folder and the same archive
+  // rules, with the archive named up front. False, after the message, when refused or failed.
+  bool BackupTo(const QString &archive);
+  bool RestoreFrom(const QString &archive);
 
   // A progress line; clear starts a new log.
   std::function<void(const QString &line, bool clear)> onLog;
@@ -53,6 +58,9 @@ private:
   // Where the backup and restore dialogs open: the folder of the last backup, else the user's
   // documents; never the program folder.
   QString backupDialogFolder() const;
+  bool backup(const std::function<std::optional<QString>()> &chooseArchive);
+  enum class RestoreOutcome { NotRun, Done, Failed };
+  RestoreOutcome restore(const std::function<std::optional<QString>()> &chooseArchive);
   bool connect(db::Connection &connection, const QString &folder);
   void checkDatabase(db::Connection &connection, const QString &folder, const QString &structureFile, bool plant);
   void packDatabase(const QString &folder);

@@ -26,5 +26,6 @@ QList<Command> SheetCommands();
 QList<Command> PlotCommands();
 QList<Command> MaintenanceCommands();
 QList<Command> DemoCommands();
+QList<Command> BackupCommands();
 
 } // namespace quenda::cli
