@@ -22,7 +22,7 @@ const char *kCommonHelp =
 
 QList<Command> allCommands() {
   QList<Command> all;
-  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << BackupCommands()
+  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << BackupCommands() << ReportCommands()
       << DemoCommands();
   return all;
 }

@@ -27,5 +27,6 @@ QList<Command> PlotCommands();
 QList<Command> MaintenanceCommands();
 QList<Command> DemoCommands();
 QList<Command> BackupCommands();
+QList<Command> ReportCommands();
 
 } // namespace quenda::cli

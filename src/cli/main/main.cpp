@@ -41,7 +41,7 @@ std::optional<QString> readSecret(const QString &prompt) {
 bool drawsPages(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray arg(argv[i]);
-    if (arg == "plot" || arg == "render" || arg == "demo") return true;
+    if (arg == "plot" || arg == "render" || arg == "demo" || arg == "report") return true;
   }
   return false;
 }
