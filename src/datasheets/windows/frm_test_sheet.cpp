@@ -6,8 +6,10 @@
 #include "base/status.h"
 #include "datasheets/result_entry.h"
 #include "datasheets/windows/dlg_new_test_sheet.h"
+#include "db/controls_off.h"
 #include "db/field.h"
 #include "db/table.h"
+#include "plan/finally.h"
 #include "shell/data_module.h"
 #include "shell/rights.h"
 #include "shell/shell_ui.h"
@@ -224,7 +226,7 @@ void TfrmTestSheet::buildLayout() {
   connect(edtSearch_, &QLineEdit::textEdited, this, [this](const QString &text) {
     const QString upper = text.toUpper();
     if (upper != text) edtSearch_->setText(upper);
-    searchProcedure(upper);
+    RunGuarded([&] { searchProcedure(upper); });
   });
   leftLayout->addWidget(edtSearch_);
   splitter->addWidget(left);
@@ -470,12 +472,18 @@ void TfrmTestSheet::searchProcedure(const QString &text) {
     return;
   }
   const db::Bookmark here = sheets.bookmark();
-  sheets.disableControls();
+  const db::ControlsOff quiet{&sheets};
   bool found = false;
-  for (sheets.first(); !sheets.eof(); sheets.next())
-    if ((found = sheets.fieldByName("Procedure").asString().toUpper().startsWith(text))) break;
-  if (!found) sheets.gotoBookmark(here);
-  sheets.enableControls();
+  // Not found, or stopped half-way (another workstation holds the database): back to the
+  // sheet the search started from.
+  plan::withRestore(
+      [&] {
+        for (sheets.first(); !sheets.eof(); sheets.next())
+          if ((found = sheets.fieldByName("Procedure").asString().toUpper().startsWith(text))) break;
+      },
+      [&] {
+        if (!found) sheets.gotoBookmark(here);
+      });
 }
 
 void TfrmTestSheet::NewSheet() {

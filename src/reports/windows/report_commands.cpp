@@ -23,12 +23,6 @@ QList<InstalledMenu> &installedMenus() {
   return menus;
 }
 
-int runRightOf(const QString &group) {
-  if (group == rgSurveillance) return sdRPRun;
-  if (group == rgTestSheet) return tsRPRun;
-  return itRPRun;
-}
-
 void build(TdmOps &dm, const InstalledMenu &m) {
   if (!m.menu) return;
   if (!dm.adcOps.isConnected()) {
@@ -85,7 +79,7 @@ void RebuildAllReportMenus(TdmOps &dm) {
 }
 
 void OpenStdReport(TdmOps &dm, QWidget *owner, const QString &group, int recId) {
-  if (!dm.HasRight(runRightOf(group))) return;
+  if (!dm.HasRight(ReportRunRight(group))) return;
   dm.ReportsChanged = false;
   guarded([&] {
     // "Edit Templates..." stays as the dialog sets it, by the right to modify reports, in every
