@@ -13,6 +13,7 @@ constexpr double kEpsilon = 1e-6;
 std::optional<BandInstance> splitBand(BandInstance &band, double cut, bool force) {
   BandInstance first, rest;
   first.type = rest.type = band.type;
+  first.reprint = band.reprint;  // the heading repeats from where it starts
   rest.splittable = band.splittable;
   for (const DrawItem &item : band.items) {
     const QRectF r = item.rect;

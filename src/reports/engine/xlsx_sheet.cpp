@@ -2,6 +2,7 @@
 #include "reports/engine/report_error.h"
 #include <QFile>
 #include <QLocale>
+#include <cmath>
 #include <zip.h>
 
 namespace quenda::reports {

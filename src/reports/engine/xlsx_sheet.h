@@ -20,7 +20,6 @@ public:
   void addBoolean(bool value);
   void addEmpty();
 
-  bool isEmpty() const { return rows_ == 0; }
   // Writes the workbook; throws ReportError naming the file when it cannot be written.
   void save(const QString &path) const;
 
