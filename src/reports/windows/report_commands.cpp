@@ -23,12 +23,6 @@ QList<InstalledMenu> &installedMenus() {
   return menus;
 }
 
-int runRightOf(const QString &group) {
-  if (group == rgSurveillance) return sdRPRun;
-  if (group == rgTestSheet) return tsRPRun;
-  return itRPRun;
-}
-
 void build(TdmOps &dm, const InstalledMenu &m) {
   if (!m.menu) return;
   if (!dm.adcOps.isConnected()) {
@@ -85,7 +79,7 @@ void RebuildAllReportMenus(TdmOps &dm) {
 }
 
 void OpenStdReport(TdmOps &dm, QWidget *owner, const QString &group, int recId) {
-  if (!dm.HasRight(runRightOf(group))) return;
+  if (!dm.HasRight(ReportRunRight(group))) return;
   dm.ReportsChanged = false;
   guarded([&] {
     TdlgStdReport dialog(dm, owner);
@@ -93,7 +87,7 @@ void OpenStdReport(TdmOps &dm, QWidget *owner, const QString &group, int recId) 
     else if (group == rgExamDef) dialog.setWindowTitle("Exam Definition Reports");
     else {
       dialog.setWindowTitle(group == rgSurveillance ? "Surveillance Reports" : "Test Data Sheet Reports");
-      dialog.TemplateButtonEnabled = dm.HasRight(runRightOf(group), true);
+      dialog.TemplateButtonEnabled = dm.HasRight(ReportRunRight(group), true);
     }
     dialog.SelectReportGroup(group);
     dialog.SelectReport(recId);
