@@ -192,8 +192,8 @@ void TdmOps::wirePlantTables() {
   for (db::Table *t : {&tblPlotEXLookup, &tblPlotEDLookup, &tblPlotCOLookup, &tblPlotSULookup})
     t->setIndexName("PRIMARY");
 
-  for (db::Table *t : {&tblComponents, &tblExams, &tblHistory, &tblSurveillance, &tblSurvSteps,
-                       &tblTestSheetData})
+  for (db::Table *t : std::initializer_list<db::Table *>{&tblComponents, &tblExams, &tblHistory, &tblSurveillance,
+                                                        &tblSurvSteps, &tblTestSheetData})
     t->beforePost = [this](db::Dataset &d) { SetModifiedBy(d); };
 
   tblComponents.afterScroll = [this](db::Dataset &) { forwardUnlessAutoUpdate(ComponentsAfterScroll); };

@@ -1,4 +1,5 @@
 #pragma once
+#include "datasheets/sheet_rows_table.h"
 #include "db/connection.h"
 #include "db/data_source.h"
 #include "db/query.h"
@@ -50,9 +51,10 @@ public:
   db::Table tblOptions, tblUsers, tblPlant, tblReportTemplates, tblExamDefinition, tblEDLookup,
       tblSQL;
   db::Table tblComponents, tblComponentsSearch, tblExams, tblHistory, tblSurveillance,
-      tblSurvSteps, tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup,
-      tblRecordList, tblPlots, tblPlotPoints, tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup,
-      tblPlotSULookup;
+      tblSurvSteps, tblTestSheet;
+  SheetRowsTable tblTestSheetData;
+  db::Table tblTSLookup, tblTSEDLookup, tblTSCompLookup, tblRecordList, tblPlots, tblPlotPoints,
+      tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup, tblPlotSULookup;
   db::Query qryExamIDLookup, qryOps, qryPlant, qryPlant2, qrySession;
 
   // --- data sources ---

@@ -81,12 +81,13 @@ void TdmOps::EraseTestSheet() {
   if (TestSheetIsEmpty()) return;
   Hourglass hourglass;
   const int sheetNo = tblTestSheet.fieldByName("SheetNo").asInteger();
-  // The rows and the sheet go together: a sheet held elsewhere keeps its rows.
+  // The rows and the sheet go together: a sheet or a row held elsewhere keeps them all.
   bool erased = false;
   {
     const db::ControlsOff quiet{&tblTestSheet};
     try {
       db::Transaction transaction(adcPlant);
+      RequireSheetRowsFree(adcPlant, sheetNo);
       adcPlant.exec("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}, "Erasing Data Sheet");
       erased = TryDelete(tblTestSheet, 2, false);
       if (erased) transaction.commit();

@@ -18,10 +18,7 @@ TEST(ResultEntry, TypedTextToValueAndDisplay) {
   } cases[] = {
       {"  12.5  ", 1, dec("12.5"), "12.500"},
       {"\t7\n", 1, dec("7"), "7.000"},
-      {"abc", 1, dec("0"), "0.000"},
-      {"1,5", 1, dec("0"), "0.000"},
       {"1e3", 1, dec("1000"), "1000.000"},
-      {"9e99", 1, dec("0"), "0.000"},
       {"-0.25", 1, dec("-0.25"), "-0.250"},
       {"", 1, std::nullopt, ""},
       {"   ", 2, std::nullopt, ""},
@@ -36,6 +33,20 @@ TEST(ResultEntry, TypedTextToValueAndDisplay) {
     EXPECT_EQ(TestValueFromText(c.typed, c.testType), c.value);
     EXPECT_EQ(TestResultText(c.typed, c.testType), c.shown);
   }
+}
+
+TEST(ResultEntry, NumericStepRefusesTextThatIsNoNumber) {
+  for (const char *typed : {"14o0", "118,5", "abc", " 1 2 ", "-"}) {
+    try {
+      TestValueFromText(typed, 1);
+      ADD_FAILURE() << typed << " was taken";
+    } catch (const std::invalid_argument &e) {
+      EXPECT_EQ(QString(e.what()), QString("'%1' is not a number.").arg(QString(typed).trimmed()));
+    }
+  }
+  EXPECT_THROW(TestValueFromText("9e99", 1), std::overflow_error);
+  // Text stored before numbers were checked still shows, as 0.
+  EXPECT_EQ(TestResultText("abc", 1), "0.000");
 }
 
 TEST(TrendLine, RisingTrendReachesTheAlertLimit) {
