@@ -231,7 +231,9 @@ TEST_F(UsersWindowTest, DuplicateNameAsksForAnotherOne) {
     nav(NavButton::Insert);
     // Only a stored account is announced, under the name it was finally stored with.
     ASSERT_EQ(prompter.questions().size(), c.answer == "jdoe" ? 3u : 2u);
-    if (c.answer == "jdoe") EXPECT_TRUE(prompter.texts().last().contains("Initial password: 74J68D"));
+    if (c.answer == "jdoe") {
+      EXPECT_TRUE(prompter.texts().last().contains("Initial password: 74J68D"));
+    }
     const auto &question = prompter.questions()[1];
     EXPECT_EQ(question.caption, "Duplicate Username");
     EXPECT_EQ(question.text, "Please enter a unique Username");
