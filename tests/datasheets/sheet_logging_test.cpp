@@ -3,6 +3,7 @@
 #include "db/record_locks.h"
 #include "db/table.h"
 #include "sheet_fixture.h"
+#include <QDateTime>
 #include <QProcess>
 #include <sqlite3.h>
 
@@ -70,8 +71,15 @@ TEST_F(SheetLog, AnsweredRowsBecomeHistoryWithTheirEvaluation) {
   // The unanswered steps are gone, the sheet is logged and leaves the open view.
   EXPECT_EQ(column(dm, "SELECT EXAM_ID FROM TESTSHEET_DATA WHERE SheetNo = ? ORDER BY SeqNo", {sheetNo}),
             QStringList({"E1", "E3"}));
-  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"1"});
+  EXPECT_EQ(column(dm, "SELECT Logged || ' ' || LoggedBy || ' ' || LoggedOn FROM TestSheet WHERE SheetNo = ?",
+                   {sheetNo}),
+            QStringList{"1 JSMITH " + QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)});
   EXPECT_TRUE(dm.TestSheetIsEmpty());
+  // Each test names who recorded it, when, and the sheet it came from.
+  EXPECT_EQ(column(dm, "SELECT Recorded_By || ' ' || Recorded_Sheet || ' ' || (Recorded_On IS NOT NULL) FROM HISTORY "
+                       "WHERE Test_Date = ? ORDER BY EXAM_ID",
+                   {day(40200).toString(Qt::ISODate)}),
+            QStringList({QString("JSMITH %1 1").arg(sheetNo), QString("JSMITH %1 1").arg(sheetNo)}));
 
   // E1: previous test 11, the trend of 10, 11, 12 over 100-day steps reaches UA 13.5 in 150
   // and UR 15 in 300 days; 11 -> 12 is 9 %.
@@ -84,6 +92,36 @@ TEST_F(SheetLog, AnsweredRowsBecomeHistoryWithTheirEvaluation) {
   // The exams took the new test.
   EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"),
             QStringList{day(40200).toString(Qt::ISODate)});
+}
+
+TEST_F(SheetLog, ABackDatedTestLeavesTheRecorderOfLaterTests) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  ASSERT_TRUE(dm.LogTestSheet());
+  const QStringList recorded = column(dm, "SELECT Recorded_By || ' ' || Recorded_On || ' ' || Recorded_Sheet "
+                                          "FROM HISTORY WHERE EXAM_ID = 'E1' ORDER BY Test_Date");
+
+  // Another user logs a sheet dated before it: the walk rewrites the later test.
+  dm.NewTestSheet("S1", "Missed run", day(40150));
+  const int backDated = dm.tblTestSheet.fieldByName("SheetNo").asInteger();
+  answer(dm, 1, "11.5");
+  dm.tblTestSheet.refresh();
+  OtherWorkstation other(dm.adcPlant.path());
+  EXPECT_EQ(other.log(backDated), SheetLogResult::Logged);
+
+  EXPECT_EQ(column(dm, "SELECT ModifiedBy FROM HISTORY WHERE EXAM_ID = 'E1' AND Test_Date = ?",
+                   {day(40200).toString(Qt::ISODate)}),
+            QStringList{"OTHER"});
+  QStringList expected = recorded;
+  expected.insert(2, column(dm, "SELECT Recorded_By || ' ' || Recorded_On || ' ' || Recorded_Sheet FROM HISTORY "
+                                "WHERE EXAM_ID = 'E1' AND Test_Date = ?",
+                            {day(40150).toString(Qt::ISODate)})
+                         .value(0));
+  EXPECT_EQ(column(dm, "SELECT Recorded_By || ' ' || Recorded_On || ' ' || Recorded_Sheet "
+                       "FROM HISTORY WHERE EXAM_ID = 'E1' ORDER BY Test_Date"),
+            expected);
+  EXPECT_TRUE(expected[2].startsWith("OTHER ") && expected[2].endsWith(QString(" %1").arg(backDated))) << expected[2].toStdString();
+  EXPECT_EQ(column(dm, "SELECT LoggedBy FROM TestSheet WHERE SheetNo = ?", {backDated}), QStringList{"OTHER"});
 }
 
 TEST_F(SheetLog, RowOfRemovedComponentIsSkippedAndStays) {
