@@ -1,9 +1,11 @@
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
+#include "db/db_error.h"
 #include "db/record_locks.h"
 #include "db/table.h"
 #include "sheet_fixture.h"
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
 
@@ -122,6 +124,37 @@ TEST_F(SheetLog, ABackDatedTestLeavesTheRecorderOfLaterTests) {
             expected);
   EXPECT_TRUE(expected[2].startsWith("OTHER ") && expected[2].endsWith(QString(" %1").arg(backDated))) << expected[2].toStdString();
   EXPECT_EQ(column(dm, "SELECT LoggedBy FROM TestSheet WHERE SheetNo = ?", {backDated}), QStringList{"OTHER"});
+}
+
+// A plant database made before tests and sheets named their recorder gains the fields empty
+// when it is opened, and its tests keep what they had.
+TEST_F(SheetLog, AnOlderPlantDatabaseGainsTheRecorderFieldsEmpty) {
+  QFile file(home + "QuendaPlant.ads");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray current = file.readAll();
+  file.close();
+  QByteArray older = current;
+  for (const QByteArray line : {"FIELD Recorded_By|CHARACTER|25|0;\r\n", "FIELD Recorded_On|TIMESTAMP|8|0;\r\n",
+                                "FIELD Recorded_Sheet|INTEGER|4|0;\r\n", "FIELD LoggedBy|CHARACTER|25|0;\r\n"}) {
+    ASSERT_TRUE(older.contains(line)) << line.toStdString();
+    older.replace(line, "");
+  }
+  const auto write = [&file](const QByteArray &text) {
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+  };
+  write(older);
+  TdmOps &dm = withSheet();
+  EXPECT_THROW(column(dm, "SELECT Recorded_By FROM HISTORY"), db::DbError);
+
+  write(current);
+  dm.OpenPlantDatabase();
+  ASSERT_TRUE(dm.adcPlant.isConnected());
+  EXPECT_EQ(column(dm, "SELECT IFNULL(Recorded_By, '-') || IFNULL(Recorded_On, '-') || IFNULL(Recorded_Sheet, '-') || "
+                       "Measured_Value FROM HISTORY ORDER BY Test_Date, EXAM_ID"),
+            QStringList({"---10", "---11", "---0"}));
+  EXPECT_EQ(column(dm, "SELECT IFNULL(LoggedBy, '-') FROM TestSheet"), QStringList{"-"});
 }
 
 TEST_F(SheetLog, RowOfRemovedComponentIsSkippedAndStays) {
