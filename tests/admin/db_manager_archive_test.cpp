@@ -6,6 +6,7 @@
 #include "base/data_folder_lock.h"
 #include "base/folder_swap.h"
 #include "db/connection.h"
+#include "db/statement.h"
 #include "storage/structure_check.h"
 #include "support/temp_dir.h"
 #include <QCoreApplication>
@@ -141,6 +142,34 @@ TEST_F(ArchiveTest, TwoPlantsComeBackIntoAnEmptyFolderAsTheyWere) {
   EXPECT_TRUE(restored.join('\n').contains("|row 49|73.5")) << restored.join('\n').toStdString();
   EXPECT_FALSE(QFileInfo::exists(SwapStagingFolder(empty)));
   EXPECT_FALSE(QFileInfo::exists(SwapReplacedFolder(empty)));
+}
+
+// A newer program adds fields at the end of a table (and an index on them); the archives of
+// the older one still restore, and the structure check then adds what they lack.
+TEST_F(ArchiveTest, AnArchiveOfAnEarlierRevisionRestores) {
+  BackupDataFolder(data, archive, nullptr);
+  QFile plant(program + "QuendaPlant.ads");
+  ASSERT_TRUE(plant.open(QIODevice::ReadOnly));
+  QString structure = QString::fromUtf8(plant.readAll());
+  plant.close();
+  const QString history = "TABLE HISTORY.ADT\nFIELD ID|AUTOINC|4|0;\nFIELD NAME|CHARACTER|20|0;\nFIELD VALUE|DOUBLE|8|0;\n";
+  ASSERT_TRUE(structure.contains(history));
+  structure.replace(history, history + "FIELD RECORDED_BY|CHARACTER|20|0;\n");
+  structure.replace("INDEX BYNAME|NAME||[]\nINDEX_END\nTABLE_BEGIN\nTABLE EXAMS",
+                    "INDEX BYNAME|NAME||[]\nINDEX BYRECORDER|RECORDED_BY||[]\nINDEX_END\nTABLE_BEGIN\nTABLE EXAMS");
+  writeFile(program + "QuendaPlant.ads", structure.toUtf8());
+
+  const QString empty = root.path() + "Restored/";
+  QDir().mkpath(empty);
+  RestoreDataFolder(archive, empty, program, nullptr);
+  EXPECT_TRUE(storage::VerifyStructure(empty + "~ABC1/", program + "QuendaPlant.ads", true, "Local"));
+  db::Connection connection;
+  connection.setPath(empty + "~ABC1/");
+  connection.connectDatabase();
+  db::Statement rows = connection.prepare("SELECT COUNT(*), COUNT(RECORDED_BY) FROM HISTORY", "Counting");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.value(0).toInt(), 50);
+  EXPECT_EQ(rows.value(1).toInt(), 0);
 }
 
 TEST_F(ArchiveTest, RestoreReplacesWhatTheArchiveHoldsAndKeepsTheRest) {
