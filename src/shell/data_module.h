@@ -7,6 +7,7 @@
 #include "shell/rights.h"
 #include "shell/session_folders.h"
 #include "plan/plan_codes.h"
+#include "plan/unique_key_rules.h"
 #include "shell/session_options.h"
 #include "storage/alias_file.h"
 #include <QDate>
@@ -47,10 +48,15 @@ public:
   db::Connection adcOps, adcPlant, adcSession, adcHome;
 
   // --- shared datasets ---
-  db::Table tblOptions, tblUsers, tblPlant, tblReportTemplates, tblExamDefinition, tblEDLookup,
-      tblSQL;
-  db::Table tblComponents, tblComponentsSearch, tblExams, tblHistory, tblSurveillance,
-      tblSurvSteps, tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup,
+  // Exam codes (per record type), component numbers and surveillance numbers are unique:
+  // their tables check that again as they write a row.
+  db::Table tblOptions, tblUsers, tblPlant, tblReportTemplates;
+  plan::UniqueKeyTable tblExamDefinition;
+  db::Table tblEDLookup, tblSQL;
+  plan::UniqueKeyTable tblComponents;
+  db::Table tblComponentsSearch, tblExams, tblHistory;
+  plan::UniqueKeyTable tblSurveillance;
+  db::Table tblSurvSteps, tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup,
       tblRecordList, tblPlots, tblPlotPoints, tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup,
       tblPlotSULookup;
   db::Query qryExamIDLookup, qryOps, qryPlant, qryPlant2, qrySession;
