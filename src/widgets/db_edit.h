@@ -5,9 +5,9 @@
 namespace quenda::widgets {
 
 // A one-line entry bound to a field. Text fields limit the entry to their width, so typing
-// past it is impossible and a longer text pasted is refused whole. The first keystroke starts editing the record (when the data source
-// edits automatically); the text is written into the field when the entry is left, on Enter
-// and before the record is posted. A value the field refuses is reported and the entry keeps
+// past it is impossible and a longer text pasted is refused whole. The first keystroke starts
+// editing the record (when the data source edits automatically); the text is written into the
+// field when the entry is left, on Enter and before the record is posted. A value the field refuses is reported and the entry keeps
 // the focus with the text as typed.
 class DbEdit : public QLineEdit {
   Q_OBJECT

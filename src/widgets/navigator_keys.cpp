@@ -2,7 +2,6 @@
 #include "widgets/db_grid.h"
 #include "widgets/db_navigator.h"
 #include "widgets/field_link.h"
-#include <QKeyEvent>
 #include <QShortcut>
 #include <algorithm>
 

@@ -23,7 +23,8 @@ public:
       return false;
     switch (event->type()) {
     case QEvent::KeyPress:
-      return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && refuses(clipboardText(QClipboard::Clipboard));
+      return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) &&
+             refuses(clipboardText(QClipboard::Clipboard));
     case QEvent::MouseButtonRelease:
       return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton &&
              QApplication::clipboard()->supportsSelection() && refuses(clipboardText(QClipboard::Selection));
@@ -55,10 +56,14 @@ private:
     return true;
   }
 
-  // The entry's own menu, its Paste checked like the keys.
+  // The entry's own menu, its Paste checked like the keys. The item is known by the text the
+  // entry gives it (translated the same way).
   void showMenu(const QPoint &at) {
     QMenu *menu = entry_.createStandardContextMenu();
-    if (QAction *paste = menu->findChild<QAction *>("edit-paste")) {
+    const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction *paste : menu->actions()) {
+      if (!paste->text().startsWith(pasteText))
+        continue;
       disconnect(paste, &QAction::triggered, nullptr, nullptr);
       connect(paste, &QAction::triggered, &entry_, [this] {
         if (!refuses(clipboardText(QClipboard::Clipboard)))

@@ -14,6 +14,8 @@
 #include "widgets/paste_guard.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTest>
 
@@ -57,6 +59,16 @@ TEST_F(FieldControlTest, APastedTextLongerThanTheFieldIsRefusedWhole) {
   EXPECT_EQ(edit.text(), "Item 1");
   EXPECT_EQ(table->state(), DatasetState::Browse);
   EXPECT_EQ(prompts.texts(), QStringList{message});
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));  // its menu
+  QApplication::sendEvent(&edit, &request);
+  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  for (QAction *item : menu->actions())
+    if (item->text().startsWith("&Paste")) item->trigger();
+  menu->close();
+  EXPECT_EQ(edit.text(), "Item 1");
+  EXPECT_EQ(prompts.texts(), QStringList({message, message}));
+  prompts.clear();
 
   DbMemo memo;  // a memo over a text field keeps to its width too
   memo.setDataSource(&source);
@@ -77,7 +89,7 @@ TEST_F(FieldControlTest, APastedTextLongerThanTheFieldIsRefusedWhole) {
   ASSERT_NE(cell, nullptr);
   QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(cell->text(), "Item 1");
-  EXPECT_EQ(prompts.texts(), QStringList({message, message, message}));
+  EXPECT_EQ(prompts.texts(), QStringList({message, message}));
 
   QApplication::clipboard()->setText("Pasted");
   edit.selectAll();
