@@ -1,4 +1,5 @@
 #include "cli/cli_session.h"
+#include "base/data_folder_lock.h"
 #include "base/path_helpers.h"
 #include "cli/exit_codes.h"
 #include "shell/data_module.h"
@@ -26,6 +27,9 @@ CliSession::CliSession(CliContext &context, const CommandLine &line)
     : context_(context), line_(line), prompter_(context.err), ui_(context.err, context.progress) {
   SessionFolders folders = SessionFolders::forExecutable(context.programDir);
   dataFolder_ = IncludeBackslash(QFileInfo(line.valueOr("data", workstationDataPath(folders))).absoluteFilePath());
+  // A restore killed between its renames leaves the folder aside: every command puts it back
+  // before it looks for it.
+  RecoverInterruptedMaintenance(dataFolder_);
   if (!CreatePrivateFolder(folders.privateDir))
     throw CliFailure(kBadInput, "cannot create the session folder " + folders.privateDir);
   // The tool works on the folder it was given without changing which folder this user's

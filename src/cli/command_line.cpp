@@ -6,7 +6,7 @@ namespace quenda::cli {
 namespace {
 const QSet<QString> kValueOptions = {"data", "plant", "unit", "user", "rights", "filter", "format", "o",
                                      "surveillance", "date", "remarks", "exam", "last", "size", "seed"};
-const QSet<QString> kFlags = {"help", "dry-run", "repair"};
+const QSet<QString> kFlags = {"help", "dry-run", "repair", "force"};
 const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help"};
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "cli/exit_codes.h"
 #include "cli/transfer_kinds.h"
 #include "cli/value_text.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "db/field.h"
@@ -201,21 +202,11 @@ private:
     if (seen.size() == before) throw RowError{r.line, column, QString("%1 is there already").arg(key.section('/', -1))};
   }
 
-  // A new component tells nobody: no window shows it, and its exams (a detail of it) need
-  // not follow every row.
-  struct QuietComponents {
-    db::Table &table;
-    bool on;
-    QuietComponents(db::Table &t, bool quiet) : table(t), on(quiet) {
-      if (on) table.disableControls();
-    }
-    ~QuietComponents() {
-      if (on) table.enableControls();
-    }
-  };
-
   void importRecords(QList<CsvRecord> &records) {
-    QuietComponents quiet(dm_.tblComponents, kind_.name == "components");
+    // A new component tells nobody: no window shows it, and its exams (a detail of it) need
+    // not follow every row.
+    const db::ControlsOff quiet(kind_.name == "components" ? std::vector<db::Dataset *>{&dm_.tblComponents}
+                                                           : std::vector<db::Dataset *>{});
     seen_.reserve(records.size());
     if (kind_.name == "history") {
       // Tests are appended in date order, as they were performed.

@@ -1,5 +1,6 @@
 #include "datasheets/sheet_logging.h"
 #include "base/prompts.h"
+#include "datasheets/sheet_rows_table.h"
 #include "datasheets/trend_line.h"
 #include "db/catalog.h"
 #include "db/connection.h"
@@ -171,11 +172,10 @@ SheetLogResult LogTestSheet(const SheetLogging &l) {
         result = SheetLogResult::AlreadyLogged;
         return;
       }
+      // A row another workstation is typing into stops the logging before anything is written:
+      // an answered row is changed here, an unanswered one deleted.
+      RequireSheetRowsFree(l.plant, sheetNo);
       const std::vector<SheetRow> rows = answeredRows(l.plant, sheetNo, procedure, revision);
-      QVector<qint64> rowIds;
-      for (const SheetRow &row : rows) rowIds.append(row.rowId);
-      // A row another workstation is typing into stops the logging before anything is written.
-      l.plant.locks().requireRowsFree("TESTSHEET_DATA", rowIds);
       RowLogger logger(l.plant, l.userName);
       for (const SheetRow &row : rows) logger.log(row);
       l.plant.exec("UPDATE TestSheet SET Logged = 1 WHERE SheetNo = ?", {sheetNo}, "Logging Data Sheet");

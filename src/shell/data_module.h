@@ -1,4 +1,5 @@
 #pragma once
+#include "datasheets/sheet_rows_table.h"
 #include "db/connection.h"
 #include "db/data_source.h"
 #include "db/query.h"
@@ -56,9 +57,10 @@ public:
   plan::UniqueKeyTable tblComponents;
   db::Table tblComponentsSearch, tblExams, tblHistory;
   plan::UniqueKeyTable tblSurveillance;
-  db::Table tblSurvSteps, tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup,
-      tblRecordList, tblPlots, tblPlotPoints, tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup,
-      tblPlotSULookup;
+  db::Table tblSurvSteps, tblTestSheet;
+  SheetRowsTable tblTestSheetData;
+  db::Table tblTSLookup, tblTSEDLookup, tblTSCompLookup, tblRecordList, tblPlots, tblPlotPoints,
+      tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup, tblPlotSULookup;
   db::Query qryExamIDLookup, qryOps, qryPlant, qryPlant2, qrySession;
 
   // --- data sources ---

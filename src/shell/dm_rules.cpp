@@ -5,6 +5,7 @@
 #include "base/prompter.h"
 #include "base/prompts.h"
 #include "db/catalog.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "shell/data_module.h"
@@ -167,11 +168,7 @@ void TdmOps::SwapSequence(db::Table &table, const QString &fieldName, int direct
   db::Field &field = table.fieldByName(fieldName);
   if (field.isNull()) return;
   if (direction != -1 && direction != 1) throw db::Abort();
-  table.disableControls();
-  struct Enable {
-    db::Table &t;
-    ~Enable() { t.enableControls(); }
-  } enable{table};
+  const db::ControlsOff quiet{&table};
 
   const db::Bookmark here = table.bookmark();
   // The numbers are swapped whole: the field's own range is the only limit.

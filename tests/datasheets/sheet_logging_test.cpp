@@ -105,23 +105,32 @@ TEST_F(SheetLog, RowHeldElsewhereLeavesEverythingAsItWas) {
   answer(dm, 3, "10");
   const int before = historyRows(dm);
 
-  // Another workstation is typing into step 3.
+  // Another workstation is typing into a step: one logging would change (E3, answered) or
+  // one it would delete (E4, unanswered).
   db::Connection other;
   other.setPath(dm.adcPlant.path());
   other.connectDatabase();
   db::Table rows(other, "TESTSHEET_DATA.ADT");
   rows.open();
-  ASSERT_TRUE(rows.locate("EXAM_ID", "E3"));
-  rows.edit();
-
-  EXPECT_FALSE(dm.LogTestSheet());
-  EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
-  EXPECT_EQ(historyRows(dm), before);
-  EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
-  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
-  EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"), QStringList{QString()});
-  EXPECT_FALSE(dm.tblTestSheet.isEditing());
-  rows.cancel();
+  for (const QString held : {"E3", "E4"}) {
+    SCOPED_TRACE(held.toStdString());
+    prompter.clear();
+    ASSERT_TRUE(rows.locate("EXAM_ID", held));
+    rows.edit();
+    EXPECT_FALSE(dm.LogTestSheet());
+    EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
+    EXPECT_EQ(historyRows(dm), before);
+    EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
+    EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
+    EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"), QStringList{QString()});
+    EXPECT_FALSE(dm.tblTestSheet.isEditing());
+    // Nor can the sheet be erased from under it.
+    dm.EraseTestSheet();
+    EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
+    // The typing goes in.
+    rows.fieldByName("Remarks").setValue("typed on the other workstation");
+    rows.post();
+  }
 
   // Once it is let go, the sheet logs.
   EXPECT_TRUE(dm.LogTestSheet());
@@ -135,22 +144,9 @@ TEST_F(SheetLog, TwoWorkstationsLoggingOneSheetLogItOnce) {
   const int before = historyRows(dm);
 
   // The second workstation's view of the same sheet.
-  db::Connection other;
-  other.setPath(dm.adcPlant.path());
-  other.connectDatabase();
-  db::Table sheets(other, "TestSheet.adt"), rows(other, "TESTSHEET_DATA.ADT"), surveillances(other, "SURVEILLANCE.ADT"),
-      definitions(other, "SURVEILLANCE.ADT"), components(other, "COMPONENTS.adt");
-  SetupTestSheetTables({sheets, rows, surveillances, definitions, components});
-  surveillances.open();
-  sheets.open();
-  ASSERT_TRUE(sheets.locate("SheetNo", sheetNo));
-  const quenda::SheetLogging second{
-      .plant = other,
-      .sheets = sheets,
-      .userName = "OTHER",
-      .tryLocked = [](const std::function<void()> &action) { return TryLocked(action, 1, true); },
-      .tryEdit = [](db::Dataset &d) { return TryEdit(d, 1, true); },
-  };
+  OtherWorkstation other(dm.adcPlant.path());
+  ASSERT_TRUE(other.sheets.locate("SheetNo", sheetNo));
+  const quenda::SheetLogging second = other.logging();
 
   // The second one tries while the first is half-way through its rows: right after the first
   // test went into the history.
@@ -171,7 +167,7 @@ TEST_F(SheetLog, TwoWorkstationsLoggingOneSheetLogItOnce) {
   EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
 
   // Afterwards the second one finds it logged.
-  sheets.refresh();
+  other.sheets.refresh();
   EXPECT_EQ(LogTestSheet(second), SheetLogResult::AlreadyLogged);
   EXPECT_EQ(historyRows(dm), before + 2);
   EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM HISTORY WHERE Test_Date = ? GROUP BY EXAM_ID", {day(40200).toString(Qt::ISODate)}),
