@@ -31,6 +31,13 @@ protected:
   }
   void TearDown() override { setRecordEditStarter({}); }
 
+  // A control showing a field of the items.
+  template <class Control>
+  void bind(Control &control, const char *field) {
+    control.setDataSource(&source);
+    control.setFieldName(field);
+  }
+
   quenda::db::Connection theirs;
 };
 
@@ -38,8 +45,7 @@ protected:
 
 TEST_F(OtherWorkstationTest, AFormShowsTheirCommitWhileBrowsingButNotUnderTheUsersTyping) {
   auto edit = std::make_unique<DbEdit>();
-  edit->setDataSource(&source);
-  edit->setFieldName("NAME");
+  bind(*edit, "NAME");
   ChangeWatch &watch = ChangeWatch::of(source);
   EXPECT_TRUE(watch.isRunning());
 
@@ -63,11 +69,9 @@ TEST_F(OtherWorkstationTest, AFormShowsTheirCommitWhileBrowsingButNotUnderTheUse
 // edit, which reads the record again; the user sees their value before typing into it.
 TEST_F(OtherWorkstationTest, AKeyMeetingAnUnseenValueWaitsUntilItIsSeen) {
   DbEdit edit;
-  edit.setDataSource(&source);
-  edit.setFieldName("NAME");
+  bind(edit, "NAME");
   DbMemo memo;
-  memo.setDataSource(&source);
-  memo.setFieldName("STATUS");
+  bind(memo, "STATUS");
   theirs.exec("UPDATE ITEMS SET NAME = '1505', STATUS = 'A' WHERE CODE = 'I01'");
 
   edit.setCursorPosition(0);
@@ -104,11 +108,9 @@ TEST_F(OtherWorkstationTest, EveryWayIntoAnEditMeetsTheirLockThroughTheInstalled
   lockHolder.edit();  // their lock on I01
 
   DbEdit edit;
-  edit.setDataSource(&source);
-  edit.setFieldName("NAME");
+  bind(edit, "NAME");
   DbCheckBox box;
-  box.setDataSource(&source);
-  box.setFieldName("ACTIVE");
+  bind(box, "ACTIVE");
   DbNavigator nav;
   nav.setDataSource(&source);
   DbGrid grid;

@@ -746,7 +746,8 @@ void TfrmISTPlan::EnableFormControls() {
   mnuTools_->menuAction()->setEnabled(browsing && !empty);
   mnuConfiguration_->menuAction()->setEnabled(browsing);
   // A menu without reports stays disabled whatever the table does.
-  mnuReports_->menuAction()->setEnabled(!mnuReports_->actions().isEmpty() && browsing && !empty && !removedView);
+  const bool reportsListed = !mnuReports_->actions().isEmpty();
+  mnuReports_->menuAction()->setEnabled(reportsListed && browsing && !empty && !removedView);
   enableTrend();
   enableNavigators();
 }
@@ -818,7 +819,8 @@ void TfrmISTPlan::ISTExamAfterScroll() {
   miPlotExam_->setText(QString("Plot &Exam [%1]...").arg(code));
   numeric_ = !has || exams.fieldByName("Test_Type").asString().trimmed() == "1";
   for (QWidget *w : passFailDisabled_) w->setEnabled(numeric_);
-  const QString unitsText = has && exams.findField("Units") ? exams.fieldByName("Units").asString().trimmed() : QString();
+  const QString unitsText =
+      has && exams.findField("Units") ? exams.fieldByName("Units").asString().trimmed() : QString();
   for (const auto &[flag, units] : limitLines_) {
     units->setText(unitsText);
     units->setVisible(numeric_ && flag->isChecked());

@@ -7,6 +7,7 @@
 #include "plan/windows/dlg_component_search.h"
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/frm_ist_plan.h"
+#include "plan/unique_key_rules.h"
 #include "plan/windows/sticky_edit.h"
 #include "shell/data_module.h"
 #include "shell/try_edit.h"

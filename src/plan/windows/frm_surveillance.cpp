@@ -172,7 +172,8 @@ QWidget *TfrmSurveillance::buildSteps() {
   auto *buttons = new QHBoxLayout;
   auto *up = toolButton(group, "btnStepUp", QString::fromUtf8("\u25B2"), "Move record up in list");
   auto *down = toolButton(group, "btnStepDown", QString::fromUtf8("\u25BC"), "Move record down in list");
-  auto *insert = toolButton(group, "btnSurvStepsInsert", "New Step", "New Step" + widgets::RecordKeysHint(NavButton::Insert));
+  auto *insert =
+      toolButton(group, "btnSurvStepsInsert", "New Step", "New Step" + widgets::RecordKeysHint(NavButton::Insert));
   navSurvSteps_ = named<widgets::DbNavigator>(group, "navSurvSteps");
   navSurvSteps_->setDataSource(&dm_.dtsSurvSteps);
   navSurvSteps_->setVisibleButtons({NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel});
