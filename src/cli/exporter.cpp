@@ -32,7 +32,7 @@ ExportTable::JsonType jsonType(db::FieldType type) {
 }
 
 struct SheetHead {
-  QString procedure, logged, loggedOn;
+  QString procedure, logged, loggedOn, loggedBy;
 };
 
 // The references of one row, by column name.
@@ -51,16 +51,19 @@ QString referenceText(const QString &column, const db::Table &row, const PlantKe
   }
   if (column == "Logged") return sheets.value(row.fieldByName("SheetNo").asInteger()).logged;
   if (column == "LoggedOn") return sheets.value(row.fieldByName("SheetNo").asInteger()).loggedOn;
+  if (column == "LoggedBy") return sheets.value(row.fieldByName("SheetNo").asInteger()).loggedBy;
   return {};
 }
 
 QHash<int, SheetHead> readSheets(db::Connection &plant, const PlantKeys &keys) {
   QHash<int, SheetHead> sheets;
-  db::Statement s = plant.prepare("SELECT SheetNo, SURV_ID, Logged, LoggedOn FROM TestSheet", "Reading sheets");
+  db::Statement s =
+      plant.prepare("SELECT SheetNo, SURV_ID, Logged, LoggedOn, LoggedBy FROM TestSheet", "Reading sheets");
   while (s.step())
     sheets[s.value(0).toInt()] = SheetHead{keys.procedure.value(s.value(1).toString()),
                                            s.value(2).toBool() ? "true" : "false",
-                                           s.isNull(3) ? QString() : s.value(3).toDate().toString(Qt::ISODate)};
+                                           s.isNull(3) ? QString() : s.value(3).toDate().toString(Qt::ISODate),
+                                           s.value(4).toString().trimmed()};
   return sheets;
 }
 

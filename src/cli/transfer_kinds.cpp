@@ -23,7 +23,7 @@ const QList<TransferKind> &kinds() {
       {"history", "HISTORY", false, {"Component_Number", "EXAM_CODE"},
        QStringList{"REC_ID", "EXAM_ID", "COMP_ID"} + kStamps, {"Component_Number", "EXAM_CODE", "Test_Date"}, itTTIns,
        itCOOpn},
-      {"sheets", "TESTSHEET_DATA", false, {"Procedure", "Logged", "LoggedOn", "Component_Number"},
+      {"sheets", "TESTSHEET_DATA", false, {"Procedure", "Logged", "LoggedOn", "LoggedBy", "Component_Number"},
        QStringList{"SURV_ID", "EXAM_ID", "EXAMDEF_ID", "COMP_ID"} + kStamps, {"SheetNo", "SeqNo"}, 0, tsTSOpn},
   };
   return all;

@@ -44,7 +44,7 @@ TEST_F(DemoCommandTest, MakesASamplePlantToLogInTo) {
   EXPECT_GE(rows("exams", "Status = \"A\""), 3);  // some alerts
   EXPECT_EQ(rows("history", "Reference_Test AND Test_Date = STOD(\"20210302\")"), 4);  // the overhauled pump
   const Result sheets = run({"export", "sheets", "--data", data, "--user", "DEMO", "--plant", "DEM"});
-  EXPECT_TRUE(sheets.out.contains("OP-RHR-Q,false,,P-101A,5.1,FLOW,1480,")) << sheets.out.left(600).toStdString();
+  EXPECT_TRUE(sheets.out.contains("OP-RHR-Q,false,,,P-101A,5.1,FLOW,1480,")) << sheets.out.left(600).toStdString();
   // The wearing pump needs action on its flow.
   const Result exams = run({"export", "exams", "--filter", "Status = \"R\"", "--data", data, "--user", "DEMO", "--plant", "DEM"});
   EXPECT_TRUE(exams.out.contains("P-101B,FLOW,R,")) << exams.out.toStdString();

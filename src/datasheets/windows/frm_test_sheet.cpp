@@ -330,7 +330,7 @@ void TfrmTestSheet::buildLayout() {
   auto *header = new QHBoxLayout;
   const std::pair<const char *, const char *> headerFields[] = {
       {"Sheet #:", "SheetNo"}, {"Surveillance:", "Procedure"}, {"Revision:", "Revision_Number"},
-      {"Revision Date:", "Revision_Date"}};
+      {"Revision Date:", "Revision_Date"}, {"Logged by:", "LoggedBy"}, {"Logged on:", "LoggedOn"}};
   for (const auto &[caption, field] : headerFields) {
     header->addWidget(new QLabel(caption));
     auto *e = boundEntry<widgets::DbEdit>(&dm_.dtsTestSheet, field, QString("edt") + field);

@@ -358,7 +358,9 @@ QWidget *TfrmISTPlan::buildTrendPage() {
   widgets::GridColumn result = gridColumn("Measured_Value_Text", "Results", 80);
   widgets::GridColumn baseline = gridColumn("Reference_Test", "BL", 30);
   baseline.checkBox = true;
-  grdISTHist_->setColumns({date, result, baseline});
+  // Who recorded each test, when, and from which data sheet.
+  grdISTHist_->setColumns({date, result, baseline, gridColumn("Recorded_By", "Recorded by", 90),
+                           gridColumn("Recorded_On", "Recorded on", 120), gridColumn("Recorded_Sheet", "Sheet", 45)});
   grdISTHist_->setCellColorCallback([](const widgets::GridRowValues &row, const QString &, widgets::CellColors &c) {
     statusColours(row, false, c);
   });
