@@ -171,16 +171,15 @@ void TdmOps::SwapSequence(db::Table &table, const QString &fieldName, int direct
   const db::ControlsOff quiet{&table};
 
   const db::Bookmark here = table.bookmark();
-  // Sequence numbers are kept as 8-bit signed values.
-  auto asSeq = [](int v) { return int(qint8(v)); };
-  const int v = asSeq(field.asInteger());
+  // The numbers are swapped whole: the field's own range is the only limit.
+  const QVariant v = field.value();
   direction < 0 ? table.prior() : table.next();
   if (direction < 0 ? table.bof() : table.eof()) {
     table.gotoBookmark(here);
     prompter().beep();
     throw db::Abort();
   }
-  const int w = asSeq(field.asInteger());
+  const QVariant w = field.value();
   if (!TryEdit(table, 2, true)) throw db::Abort();
   field.setValue(v);
   table.post();

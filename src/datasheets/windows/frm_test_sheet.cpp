@@ -257,9 +257,17 @@ void TfrmTestSheet::buildLayout() {
   button(btnAppendTestSheet_, "btnAppendTestSheet", "New...");
   button(btnLogSheets_, "btnLogSheets", "Log Data Sheet...");
   button(btnPrintTestSheet_, "btnPrintTestSheet", "Print Data Sheet");
-  btnPrintTestSheet_->setMenu(new QMenu(btnPrintTestSheet_));
-  reports::InstallDataSheetPrintMenu(dm_, *btnPrintTestSheet_->menu(), this,
-                                     [this] { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); });
+  // A click prints the sheet's standard report (RecID 1); a right click offers them all.
+  btnPrintTestSheet_->setToolTip("Right-click to select additional options. ");
+  const auto sheetNo = [this] { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); };
+  auto *printMenu = new QMenu(btnPrintTestSheet_);
+  printMenu->setObjectName("mnuTestSheetReports");
+  reports::InstallDataSheetPrintMenu(dm_, *printMenu, this, sheetNo);
+  btnPrintTestSheet_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(btnPrintTestSheet_, &QWidget::customContextMenuRequested, printMenu,
+          [this, printMenu](const QPoint &at) { printMenu->popup(btnPrintTestSheet_->mapToGlobal(at)); });
+  connect(btnPrintTestSheet_, &QPushButton::clicked, this,
+          [this, sheetNo] { reports::PrintDataSheet(dm_, this, 1, sheetNo()); });
   btnAppendTestSheet_->setToolTip("Create a new Data Sheet");
   navTestSheet_ = new widgets::DbNavigator;
   navTestSheet_->setObjectName("navTestSheet");
