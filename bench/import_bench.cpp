@@ -72,7 +72,7 @@ void ours(benchmark::State &state) {
   session.open(true);
   const cli::TransferKind &kind = *cli::FindTransferKind("components");
   for (auto _ : state) {
-    if (cli::ImportFile(session, kind, fixture.dir.path() + "/components.csv", false) != kComponents)
+    if (cli::ImportFile(session, kind, fixture.dir.path() + "/components.csv", {}) != kComponents)
       state.SkipWithError("import failed");
     state.PauseTiming();
     session.dm().adcPlant.exec("DELETE FROM COMPONENTS");

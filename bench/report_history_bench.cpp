@@ -67,7 +67,7 @@ struct HistoryRun {
   explicit HistoryRun(const QString &folder) {
     connection.open(folder);
     prep = std::make_unique<ReportPreparation>(
-        ReportEnvironment{[this](ReportDb) -> db::Connection & { return connection.connection(); }, nullptr, {}});
+        ReportEnvironment{[this](ReportDb) -> db::Connection & { return connection.connection(); }, nullptr, {}, {}});
     const ReportDefinition definition(report.columns);
     prep->SetupQueries(definition);
     prep->SetupFilterPanels(definition);

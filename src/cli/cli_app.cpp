@@ -16,6 +16,7 @@ const char *kCommonHelp =
     "  --data DIR          the data folder (default: this workstation's, else the default one)\n"
     "  --plant CODE        the plant, with --unit UNIT (1 to 4, default 1)\n"
     "  --user NAME         log in as NAME; the password comes from QUENDA_PASSWORD or is asked\n"
+    "  --timeout SECONDS   stop a query still running when the command has run that long\n"
     "  --help              what a command does\n"
     "Exit codes: 0 done, 1 bad input or refused by a rule, 2 usage error, 3 login or rights\n"
     "refused, 4 a record locked by another workstation.\n";
@@ -72,6 +73,10 @@ int RunCli(const QStringList &args, CliContext &context) {
     if (!failure.text().isEmpty()) context.err << "quenda-cli: " << failure.text() << Qt::endl;
     return failure.code();
   } catch (const db::DbError &error) {
+    if (error.code() == db::ErrorCode::Interrupted) {
+      context.err << "quenda-cli: stopped: the command ran longer than --timeout allows" << Qt::endl;
+      return kBadInput;
+    }
     context.err << "quenda-cli: " << error.message() << Qt::endl;
     return error.code() == db::ErrorCode::RecordLocked ? kLocked : kBadInput;
   } catch (const std::exception &error) {

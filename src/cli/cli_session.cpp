@@ -25,6 +25,12 @@ QString workstationDataPath(const SessionFolders &folders) {
 
 CliSession::CliSession(CliContext &context, const CommandLine &line)
     : context_(context), line_(line), prompter_(context.err), ui_(context.err, context.progress) {
+  if (const std::optional<QString> text = line.value("timeout")) {
+    bool ok = false;
+    const double seconds = text->toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 1e6) throw CliFailure(kUsage, "--timeout is a number of seconds above 0");
+    deadline_ = QDeadlineTimer(qint64(seconds * 1000 + 0.5));
+  }
   SessionFolders folders = SessionFolders::forExecutable(context.programDir);
   dataFolder_ = IncludeBackslash(QFileInfo(line.valueOr("data", workstationDataPath(folders))).absoluteFilePath());
   // A restore killed between its renames leaves the folder aside: every command puts it back
@@ -112,11 +118,20 @@ void CliSession::open(bool withPlant) {
   login();
   openOps();
   if (withPlant) openPlant();
+  limitQueries();
 }
 
 void CliSession::openUnchecked() {
   openDataFolder(false);
   login();
+  limitQueries();
+}
+
+// The command's own queries, not the login, stop at --timeout: their failure reads as such.
+void CliSession::limitQueries() {
+  if (!deadline_) return;
+  for (db::Connection *c : {&dm_->adcOps, &dm_->adcPlant, &dm_->adcSession, &dm_->adcHome})
+    c->setInterruptCheck([deadline = *deadline_] { return deadline.hasExpired(); });
 }
 
 void CliSession::requireRight(int right) {

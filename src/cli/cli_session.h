@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/terminal_ui.h"
 #include "plan/plan_codes.h"
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -48,6 +49,7 @@ private:
   void openOps();
   void openPlant();
   QString password(const QString &user);
+  void limitQueries();
 
   CliContext &context_;
   const CommandLine &line_;
@@ -57,6 +59,7 @@ private:
   QString dataFolder_;
   std::unique_ptr<TdmOps> dm_;
   TComponentView componentsView_ = cvPump;  // the view the plant was opened with
+  std::optional<QDeadlineTimer> deadline_;  // --timeout, counted from the start
 };
 
 } // namespace quenda::cli

@@ -5,9 +5,9 @@ namespace quenda::cli {
 
 namespace {
 const QSet<QString> kValueOptions = {"data", "plant", "unit", "user", "rights", "filter", "format", "o",
-                                     "surveillance", "date", "remarks", "exam", "last", "size", "seed"};
-const QSet<QString> kFlags = {"help", "dry-run", "repair", "force"};
-const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help"};
+                                     "surveillance", "date", "remarks", "exam", "last", "size", "seed", "timeout"};
+const QSet<QString> kFlags = {"help", "dry-run", "repair", "force", "allow-same-day"};
+const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help", "timeout"};
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &args) {

@@ -40,14 +40,15 @@ struct ComponentRow {
 
 class Importer {
 public:
-  Importer(CliSession &session, const TransferKind &kind, const QString &path)
-      : s_(session), dm_(session.dm()), kind_(kind), file_(QFileInfo(path).fileName()) {}
+  Importer(CliSession &session, const TransferKind &kind, const QString &path, ImportOptions options)
+      : s_(session), dm_(session.dm()), kind_(kind), file_(QFileInfo(path).fileName()), options_(options) {}
 
-  int run(const QString &text, bool dryRun) {
+  int run(const QString &text) {
     CsvReader reader(text);
     CsvRecord header;
     try {
       if (!reader.next(header)) throw RowError{1, "(file)", "the file is empty: a header row is needed"};
+      refuseNul(header);
       checkHeader(header);
       QList<CsvRecord> records;
       CsvRecord record;
@@ -56,6 +57,7 @@ public:
         if (record.fields.size() != columns_.size())
           throw RowError{record.line, "(row)",
                          QString("%1 fields, the header has %2").arg(record.fields.size()).arg(columns_.size())};
+        refuseNul(record);
         records << record;
       }
       db::Connection &connection = kind_.opsDatabase ? dm_.adcOps : dm_.adcPlant;
@@ -68,7 +70,7 @@ public:
         cancelEdits();
         throw;
       }
-      if (!dryRun) transaction.commit();
+      if (!options_.dryRun) transaction.commit();
       return int(records.size());
     } catch (const CsvError &e) {
       fail(RowError{e.line(), "(csv)", e.reason()});
@@ -108,6 +110,13 @@ private:
       if (!columns_.contains(name)) throw RowError{header.line, name, "the column is missing"};
   }
 
+  // A NUL character is no text: the program's files and fields would cut the value there.
+  void refuseNul(const CsvRecord &r) const {
+    for (qsizetype i = 0; i < r.fields.size(); ++i)
+      if (r.fields[i].contains(QChar(0)))
+        throw RowError{r.line, i < columns_.size() ? columns_[i] : "(header)", "holds a NUL character, which text may not"};
+  }
+
   QString cell(const CsvRecord &r, const QString &column) const {
     const qsizetype i = columns_.indexOf(column);
     return i < 0 ? QString() : r.fields[i];
@@ -118,13 +127,18 @@ private:
     for (qsizetype i = 0; i < columns_.size(); ++i) {
       const QString &name = columns_[i];
       if (kind_.references.contains(name) || skip.contains(name)) continue;
-      try {
-        SetValueFromText(d.fieldByName(name), r.fields[i]);
-      } catch (const db::DbError &e) {
-        throw RowError{r.line, name, e.message()};
-      } catch (const std::exception &e) {
-        throw RowError{r.line, name, QString::fromUtf8(e.what())};
-      }
+      setField(d, name, r, [&](db::Field &f) { SetValueFromText(f, r.fields[i]); });
+    }
+  }
+
+  // Sets one field; a value it refuses is the row's error, on its line.
+  template <class Set> void setField(db::Dataset &d, const QString &name, const CsvRecord &r, const Set &set) {
+    try {
+      set(d.fieldByName(name));
+    } catch (const db::DbError &e) {
+      throw RowError{r.line, name, e.message()};
+    } catch (const std::exception &e) {
+      throw RowError{r.line, name, QString::fromUtf8(e.what())};
     }
   }
 
@@ -132,7 +146,7 @@ private:
     try {
       d.post();
     } catch (const db::DbError &e) {
-      if (e.code() == db::ErrorCode::RecordLocked) throw;
+      if (e.code() == db::ErrorCode::RecordLocked || e.code() == db::ErrorCode::Interrupted) throw;
       throw RowError{r.line, "(row)", e.message()};
     }
   }
@@ -172,7 +186,7 @@ private:
 
   QString recordType(const CsvRecord &r) {
     const QString type = required(r, "RECORD_TYPE").toUpper();
-    if (type != "P" && type != "V") throw RowError{r.line, "RECORD_TYPE", QString("\"%1\" is not P or V").arg(type)};
+    if (type != "P" && type != "V") throw RowError{r.line, "RECORD_TYPE", QString("%1 is not P or V").arg(ShownValue(type))};
     return type;
   }
 
@@ -180,7 +194,7 @@ private:
   ComponentRow onComponent(const CsvRecord &r) {
     const QString number = required(r, "Component_Number").toUpper();
     const auto it = components_.constFind(number);
-    if (it == components_.cend()) throw RowError{r.line, "Component_Number", QString("no component %1").arg(number)};
+    if (it == components_.cend()) throw RowError{r.line, "Component_Number", "no component " + ShownValue(number)};
     const TComponentView view = it->removed ? cvRemoved : it->type == "V" ? cvValve : cvPump;
     if (dm_.ComponentsView != view) dm_.SetComponentsView(view);
     if (!dm_.tblComponents.locate("COMP_ID", it->id))
@@ -192,14 +206,15 @@ private:
     const QString code = required(r, "EXAM_CODE").toUpper();
     const QString id = exams_.value(component.id + "/" + code);
     if (id.isEmpty())
-      throw RowError{r.line, "EXAM_CODE", QString("component %1 has no exam %2").arg(cell(r, "Component_Number"), code)};
+      throw RowError{r.line, "EXAM_CODE",
+                     QString("component %1 has no exam %2").arg(cell(r, "Component_Number"), ShownValue(code))};
     return id;
   }
 
   void unique(QSet<QString> &seen, const QString &key, const CsvRecord &r, const QString &column) {
     const qsizetype before = seen.size();
     seen.insert(key);
-    if (seen.size() == before) throw RowError{r.line, column, QString("%1 is there already").arg(key.section('/', -1))};
+    if (seen.size() == before) throw RowError{r.line, column, ShownValue(key.section('/', -1)) + " is there already"};
   }
 
   void importRecords(QList<CsvRecord> &records) {
@@ -212,8 +227,8 @@ private:
       // Tests are appended in date order, as they were performed.
       for (const CsvRecord &r : records)
         if (!ParseIsoDate(cell(r, "Test_Date")))
-          throw RowError{r.line, "Test_Date", QString("\"%1\" is not a date YYYY-MM-DD between 1600 and 3999")
-                                                  .arg(cell(r, "Test_Date"))};
+          throw RowError{r.line, "Test_Date", QString("%1 is not a date YYYY-MM-DD between 1600 and 3999")
+                                                  .arg(ShownValue(cell(r, "Test_Date")))};
       std::stable_sort(records.begin(), records.end(), [this](const CsvRecord &a, const CsvRecord &b) {
         return cell(a, "Test_Date") < cell(b, "Test_Date");
       });
@@ -230,7 +245,8 @@ private:
     if (kind_.name == "examdefs") {
       const QString type = recordType(r);
       const QString code = required(r, "EXAM_CODE").toUpper();
-      if (definitions_.contains(type + "/" + code)) throw RowError{r.line, "EXAM_CODE", code + " is there already"};
+      if (definitions_.contains(type + "/" + code))
+        throw RowError{r.line, "EXAM_CODE", ShownValue(code) + " is there already"};
       unique(seen_, type + "/" + code, r, "EXAM_CODE");
       dm_.SetExamDefinitionView(type == "P" ? evPump : evValve);
       dm_.InsertExamDefinition();
@@ -249,15 +265,16 @@ private:
         throw RowError{r.line, "Component_Number", QString("Key value [%1] is not unique. Please choose another.").arg(number)};
       dm_.tblComponents.append();
       setFields(dm_.tblComponents, r, {"RECORD_TYPE", "Component_Number"});
-      dm_.tblComponents.fieldByName("RECORD_TYPE").setValue(type);
-      dm_.tblComponents.fieldByName("Component_Number").setValue(number);
+      setField(dm_.tblComponents, "RECORD_TYPE", r, [&](db::Field &f) { f.setValue(type); });
+      setField(dm_.tblComponents, "Component_Number", r, [&](db::Field &f) { f.setValue(number); });
       post(dm_.tblComponents, r);
     } else if (kind_.name == "exams") {
       const ComponentRow component = onComponent(r);
       const QString code = required(r, "EXAM_CODE").toUpper();
       const QString definition = keys_.examDefinition.key(component.type + "/" + code);
       if (definition.isEmpty())
-        throw RowError{r.line, "EXAM_CODE", QString("no exam code %1 for a %2").arg(code, component.type == "P" ? "pump" : "valve")};
+        throw RowError{r.line, "EXAM_CODE",
+                       QString("no exam code %1 for a %2").arg(ShownValue(code), component.type == "P" ? "pump" : "valve")};
       if (exams_.contains(component.id + "/" + code))
         throw RowError{r.line, "EXAM_CODE", QString("component %1 has exam %2 already").arg(cell(r, "Component_Number"), code)};
       unique(seen_, component.id + "/" + code, r, "EXAM_CODE");
@@ -269,7 +286,8 @@ private:
       }
     } else if (kind_.name == "surveillances") {
       const QString procedure = required(r, "Procedure");
-      if (surveillances_.contains(procedure)) throw RowError{r.line, "Procedure", procedure + " is there already"};
+      if (surveillances_.contains(procedure))
+        throw RowError{r.line, "Procedure", ShownValue(procedure) + " is there already"};
       unique(seen_, procedure, r, "Procedure");
       dm_.tblSurveillance.append();
       setFields(dm_.tblSurveillance, r, {});
@@ -277,31 +295,48 @@ private:
     } else if (kind_.name == "steps") {
       const QString procedure = required(r, "Procedure");
       const QString survId = surveillances_.value(procedure);
-      if (survId.isEmpty()) throw RowError{r.line, "Procedure", "no surveillance " + procedure};
+      if (survId.isEmpty()) throw RowError{r.line, "Procedure", "no surveillance " + ShownValue(procedure)};
       const QString step = required(r, "Step_Number");
       unique(seen_, procedure + "/" + step, r, "Step_Number");
       if (!steps_.contains(survId)) steps_[survId] = existingSteps(survId);
-      if (steps_[survId].contains(step)) throw RowError{r.line, "Step_Number", step + " is there already"};
+      if (steps_[survId].contains(step)) throw RowError{r.line, "Step_Number", ShownValue(step) + " is there already"};
       const QString examId = examOf(r, onComponent(r));
       if (!dm_.tblSurveillance.locate("SURV_ID", survId))
-        throw RowError{r.line, "Procedure", "surveillance " + procedure + " cannot be reached"};
+        throw RowError{r.line, "Procedure", "surveillance " + ShownValue(procedure) + " cannot be reached"};
       dm_.InsertSurvStep();
       setFields(dm_.tblSurvSteps, r, {});
       dm_.tblSurvSteps.fieldByName("EXAM_ID").setValue(examId);
       post(dm_.tblSurvSteps, r);
     } else {
       const QString examId = examOf(r, onComponent(r));
+      if (!options_.allowSameDay) refuseSameDay(r, examId);
       if (!dm_.tblExams.locate("EXAM_ID", examId))
         throw RowError{r.line, "EXAM_CODE", "the exam cannot be reached"};
       dm_.InsertHistory();
       setFields(dm_.tblHistory, r, kJudgedHistoryFields);
+      db::Field &testType = dm_.tblHistory.fieldByName("Test_Type");
+      const db::Field &examTestType = dm_.tblExams.fieldByName("Test_Type");
       if (dm_.tblHistory.fieldByName("Reference_Test").isNull()) dm_.tblHistory.fieldByName("Reference_Test").setValue(false);
-      if (dm_.tblHistory.fieldByName("Test_Type").isNull())
-        dm_.tblHistory.fieldByName("Test_Type").setValue(dm_.tblExams.fieldByName("Test_Type").value());
+      // The exam's type judges the test: a test of another type would be judged wrongly.
+      if (!testType.isNull() && testType.asInteger() != examTestType.asInteger())
+        throw RowError{r.line, "Test_Type",
+                       QString("%1 is not the exam's test type %2").arg(testType.asInteger()).arg(examTestType.asInteger())};
+      testType.setValue(examTestType.value());
       post(dm_.tblHistory, r);
       // Judged as logging a sheet judges it: the exam recalculated from the new test on.
       if (!dm_.RecalcExamStatus(false)) s_.refused(QString("%1:%2: the exam could not be recalculated").arg(file_).arg(r.line));
     }
+  }
+
+  // A second test of an exam on one day is most often the same test imported twice.
+  void refuseSameDay(const CsvRecord &r, const QString &examId) {
+    db::Statement s = dm_.adcPlant.prepare("SELECT 1 FROM HISTORY WHERE EXAM_ID = ? AND Test_Date = ?", "Import");
+    s.bindAll({examId, *ParseIsoDate(cell(r, "Test_Date"))});
+    if (s.step())
+      throw RowError{r.line, "Test_Date",
+                     QString("%1 %2 has a test on %3 already (--allow-same-day takes a retest of the same day)")
+                         .arg(cell(r, "Component_Number").trimmed().toUpper(), cell(r, "EXAM_CODE").trimmed().toUpper(),
+                              cell(r, "Test_Date"))};
   }
 
   QSet<QString> existingSteps(const QString &survId) {
@@ -316,6 +351,7 @@ private:
   TdmOps &dm_;
   const TransferKind &kind_;
   QString file_;
+  ImportOptions options_;
   QStringList columns_;
   PlantKeys keys_;
   QHash<QString, ComponentRow> components_;  // by number
@@ -328,7 +364,7 @@ private:
 
 } // namespace
 
-int ImportFile(CliSession &session, const TransferKind &kind, const QString &path, bool dryRun) {
+int ImportFile(CliSession &session, const TransferKind &kind, const QString &path, ImportOptions options) {
   QFile file(path);
   const QString name = QFileInfo(path).fileName();
   if (!file.open(QIODevice::ReadOnly)) throw CliFailure(kBadInput, QString("%1: cannot be read").arg(path));
@@ -350,7 +386,7 @@ int ImportFile(CliSession &session, const TransferKind &kind, const QString &pat
     }
     throw CliFailure(kBadInput, QString("%1:%2: (file): not UTF-8 text (nothing imported)").arg(name).arg(line));
   }
-  return Importer(session, kind, path).run(text, dryRun);
+  return Importer(session, kind, path, options).run(text);
 }
 
 } // namespace quenda::cli

@@ -22,6 +22,11 @@ namespace quenda::cli {
 
 namespace {
 
+// A page of plotter commands is some kilobytes; a larger file or device is a mistake that
+// would take the machine's memory.
+constexpr qint64 kLargestCommandFile = 16LL * 1024 * 1024;
+constexpr int kLargestSide = 10000;
+
 bool isCommandFile(const QString &path) { return QFileInfo(path).suffix().compare("hpgl", Qt::CaseInsensitive) == 0; }
 
 void writeWhole(const QString &path, const QByteArray &bytes) {
@@ -122,12 +127,18 @@ int runRender(CliContext &context, const CommandLine &line, const QStringList &a
     static const QRegularExpression form("^(\\d{1,5})x(\\d{1,5})$");
     const QRegularExpressionMatch m = form.match(*text);
     const int w = m.hasMatch() ? m.captured(1).toInt() : 0, h = m.hasMatch() ? m.captured(2).toInt() : 0;
-    if (w < 10 || h < 10 || w > 20000 || h > 20000) throw CliFailure(kUsage, "--size is WxH, 10 to 20000 each");
+    if (w < 10 || h < 10 || w > kLargestSide || h > kLargestSide)
+      throw CliFailure(kUsage, QString("--size is WxH, 10 to %1 each").arg(kLargestSide));
     size = QSize(w, h);
   }
   QFile file(args[0]);
   if (!file.open(QIODevice::ReadOnly)) throw CliFailure(kBadInput, args[0] + ": cannot be read");
-  writePage(file.readAll(), path, size);
+  // Read with a bound: the size a device or pipe reports says nothing.
+  const QByteArray commands = file.read(kLargestCommandFile + 1);
+  if (commands.size() > kLargestCommandFile)
+    throw CliFailure(kBadInput, QString("%1: larger than %2 MB, which no page of plotter commands is")
+                                    .arg(args[0]).arg(kLargestCommandFile / 1024 / 1024));
+  writePage(commands, path, size);
   context.out << path << Qt::endl;
   return kDone;
 }

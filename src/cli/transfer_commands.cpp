@@ -27,7 +27,7 @@ int runImport(CliContext &context, const CommandLine &line, const QStringList &a
   session.open(!kind.opsDatabase);
   session.requireRight(kind.importRight);
   const bool dryRun = line.has("dry-run");
-  const int rows = ImportFile(session, kind, args[1], dryRun);
+  const int rows = ImportFile(session, kind, args[1], {.dryRun = dryRun, .allowSameDay = line.has("allow-same-day")});
   context.out << (dryRun ? QString("%1 %2 rows checked; nothing imported (dry run)")
                          : QString("%1 %2 rows imported"))
                      .arg(rows)
@@ -68,14 +68,16 @@ int runExport(CliContext &context, const CommandLine &line, const QStringList &a
 QList<Command> TransferCommands() {
   const QString importKinds = TransferKindNames(true).join('|');
   return {
-      {"import", "import KIND FILE [--dry-run]",
+      {"import", "import KIND FILE [--dry-run] [--allow-same-day]",
        "Imports a CSV file (RFC 4180, UTF-8) into the plant/unit (exam definitions: into the data folder).\n"
        "KIND: " + importKinds + ". The header names the table's fields; rows refer to other rows by\n"
        "their keys: Component_Number, EXAM_CODE, Procedure, Step_Number. Dates YYYY-MM-DD, decimals\n"
        "with \".\", booleans true/false. Tests (history) are added in date order and every exam is\n"
        "recalculated as logging a data sheet does. One transaction: a bad row stops the import with\n"
-       "FILE:LINE: field: reason and nothing is imported. --dry-run checks only.",
-       {"dry-run"}, 2, 2, runImport},
+       "FILE:LINE: field: reason and nothing is imported. --dry-run checks only. A test on a day its\n"
+       "exam has one already is refused (most often the same file imported twice) unless\n"
+       "--allow-same-day is given.",
+       {"dry-run", "allow-same-day"}, 2, 2, runImport},
       {"export", "export KIND [--filter EXPR] [--format csv|json] [-o FILE]",
        "Writes the rows of a kind (" + importKinds + "|sheets) in key order, in the files import\n"
        "reads. --filter takes the program's filter expressions on the table's fields, e.g.\n"

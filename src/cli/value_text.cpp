@@ -19,7 +19,35 @@ QString compactDecimal(const Decimal &value, int decimals) {
 }
 
 [[noreturn]] void refuse(const QString &reason) { throw std::invalid_argument(reason.toStdString()); }
+
+QString escaped(QChar c) {
+  switch (c.unicode()) {
+  case '\n': return QStringLiteral("\\n");
+  case '\r': return QStringLiteral("\\r");
+  case '\t': return QStringLiteral("\\t");
+  case '\\': return QStringLiteral("\\\\");
+  default:
+    if (c.isPrint() || c.isSurrogate()) return c;
+    return c.unicode() < 0x100 ? QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'))
+                               : QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+  }
+}
+
+// The digits after the point that change the value: "12.500" has one.
+int decimalPlaces(const QString &number) {
+  const qsizetype point = number.indexOf('.');
+  if (point < 0) return 0;
+  qsizetype last = number.size() - 1;
+  while (last > point && number[last] == '0') --last;
+  return int(last - point);
+}
 } // namespace
+
+QString ShownValue(const QString &text) {
+  QString shown = "\"";
+  for (const QChar c : QStringView(text).left(kShownLength)) shown += escaped(c);
+  return shown + (text.size() > kShownLength ? "\"..." : "\"");
+}
 
 std::optional<QDate> ParseIsoDate(const QString &text) {
   static const QRegularExpression iso("^\\d{4}-\\d{2}-\\d{2}$");
@@ -63,17 +91,17 @@ void SetValueFromText(db::Field &field, const QString &text) {
   case db::FieldType::Logical:
     if (text == "true") field.setValue(true);
     else if (text == "false") field.setValue(false);
-    else refuse(QString("\"%1\" is not true or false").arg(text));
+    else refuse(QString("%1 is not true or false").arg(ShownValue(text)));
     return;
   case db::FieldType::Date:
   case db::FieldType::CompactDate:
     if (const std::optional<QDate> date = ParseIsoDate(text)) field.setValue(*date);
-    else refuse(QString("\"%1\" is not a date YYYY-MM-DD between 1600 and 3999").arg(text));
+    else refuse(QString("%1 is not a date YYYY-MM-DD between 1600 and 3999").arg(ShownValue(text)));
     return;
   case db::FieldType::Timestamp: {
     const QDateTime stamp = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!stamp.isValid() || stamp.date().year() < 1600 || stamp.date().year() > 3999)
-      refuse(QString("\"%1\" is not a time stamp YYYY-MM-DDTHH:MM:SS").arg(text));
+      refuse(QString("%1 is not a time stamp YYYY-MM-DDTHH:MM:SS").arg(ShownValue(text)));
     field.setValue(stamp);
     return;
   }
@@ -82,19 +110,22 @@ void SetValueFromText(db::Field &field, const QString &text) {
   case db::FieldType::CurDouble: {
     static const QRegularExpression plain("^-?\\d+(\\.\\d+)?$");
     const std::optional<Decimal> value = plain.match(text).hasMatch() ? Decimal::tryParse(text) : std::nullopt;
-    if (!value) refuse(QString("\"%1\" is not a number (digits, \".\" as the point)").arg(text));
+    if (!value) refuse(QString("%1 is not a number (digits, \".\" as the point)").arg(ShownValue(text)));
     const int whole = field.size() - field.decimals();
     QString digits = text.section('.', 0, 0).remove('-');
     while (digits.size() > 1 && digits.startsWith('0')) digits.remove(0, 1);
     if (field.size() > 0 && whole > 0 && digits.size() > whole)
-      refuse(QString("%1 does not fit %2 digits with %3 decimals").arg(text).arg(field.size()).arg(field.decimals()));
+      refuse(QString("%1 does not fit %2 digits with %3 decimals").arg(ShownValue(text)).arg(field.size()).arg(field.decimals()));
+    // Rounding would store another value than the file's.
+    if (decimalPlaces(text) > field.decimals())
+      refuse(QString("%1 has more than the field's %2 decimals").arg(ShownValue(text)).arg(field.decimals()));
     field.setAsDecimal(*value);
     return;
   }
   case db::FieldType::Double: {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok) refuse(QString("\"%1\" is not a number").arg(text));
+    if (!ok) refuse(QString("%1 is not a number").arg(ShownValue(text)));
     field.setValue(value);
     return;
   }
@@ -104,7 +135,7 @@ void SetValueFromText(db::Field &field, const QString &text) {
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || (field.type() == db::FieldType::ShortInt && (value < -32768 || value > 32767)))
-      refuse(QString("\"%1\" is not a whole number of this field's range").arg(text));
+      refuse(QString("%1 is not a whole number of this field's range").arg(ShownValue(text)));
     field.setValue(value);
     return;
   }

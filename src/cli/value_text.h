@@ -18,6 +18,11 @@ QString ValueText(const db::Field &field);
 // std::invalid_argument with the reason (the field's own width checks raise theirs).
 void SetValueFromText(db::Field &field, const QString &text);
 
+// A value as an error message echoes it: in double quotes, at most kShownLength characters of
+// it (then "..."), characters that do not print written as escapes (\n, \t, \x00, \u2028).
+inline constexpr int kShownLength = 80;
+QString ShownValue(const QString &text);
+
 // An ISO date within the years the program takes; nullopt otherwise.
 std::optional<QDate> ParseIsoDate(const QString &text);
 

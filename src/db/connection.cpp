@@ -46,6 +46,28 @@ QString unescapeMountField(const QString &field) {
   return out;
 }
 
+// How many engine steps a statement makes between two asks of the interrupt check: some
+// milliseconds of work, so the ask costs nothing next to it.
+constexpr int kStepsBetweenChecks = 10000;
+
+// PRAGMAs that tell about the schema and change nothing, whatever their argument.
+bool isDescribingPragma(const QString &name) {
+  static const QStringList names = {QStringLiteral("table_info"),  QStringLiteral("table_xinfo"),
+                                    QStringLiteral("table_list"),  QStringLiteral("index_list"),
+                                    QStringLiteral("index_info"),  QStringLiteral("index_xinfo"),
+                                    QStringLiteral("foreign_key_list"), QStringLiteral("database_list"),
+                                    QStringLiteral("collation_list")};
+  return names.contains(name, Qt::CaseInsensitive);
+}
+
+// PRAGMAs whose setting may be read (not given a value): the engine reads the first two.
+bool isReadableSetting(const QString &name) {
+  static const QStringList names = {QStringLiteral("data_version"), QStringLiteral("schema_version"),
+                                    QStringLiteral("user_version"), QStringLiteral("page_size"),
+                                    QStringLiteral("page_count")};
+  return names.contains(name, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 Connection::Connection(QObject *parent) : QObject(parent) {}
@@ -125,6 +147,7 @@ void Connection::connectDatabase() {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busyTimeoutMs_);
   db_ = db;
+  setInterruptCheck(interruptCheck_);
   statements_ = std::make_shared<StatementCache>();
   try {
     // Check the file really is a database before anything else touches it.
@@ -158,6 +181,7 @@ void Connection::disconnectDatabase() {
   locks_.reset();
   dataVersionQuery_ = Statement();
   statements_.reset();
+  hiddenTable_ = nullptr;
   // close_v2 defers the close until statements still alive elsewhere are finalized.
   sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -294,6 +318,45 @@ void Connection::execScript(const QString &sql, const QVariantMap &params, const
     }
     statement.exec();
   }
+}
+
+void Connection::setInterruptCheck(std::function<bool()> check) {
+  interruptCheck_ = std::move(check);
+  if (!db_) return;
+  if (!interruptCheck_) {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    return;
+  }
+  // Any non-zero answer makes SQLite stop the statement with SQLITE_INTERRUPT.
+  const auto ask = [](void *self) -> int { return static_cast<Connection *>(self)->interruptCheck_() ? 1 : 0; };
+  sqlite3_progress_handler(db_, kStepsBetweenChecks, ask, this);
+}
+
+void Connection::setQueryOnly(std::function<bool(const QString &table)> hiddenTable) {
+  requireConnected();
+  // query_only holds even for a statement the authorizer would let through.
+  exec(QStringLiteral("PRAGMA query_only = ON"), {}, QStringLiteral("Making the connection read-only"));
+  hiddenTable_ = std::move(hiddenTable);
+  const auto authorize = [](void *self, int action, const char *arg1, const char *arg2, const char *,
+                            const char *) -> int {
+    const auto &hidden = static_cast<Connection *>(self)->hiddenTable_;
+    const QString name = QString::fromUtf8(arg1);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+      return SQLITE_OK;
+    case SQLITE_READ:
+      return hidden && hidden(name) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_PRAGMA:
+      return isDescribingPragma(name) || (arg2 == nullptr && isReadableSetting(name)) ? SQLITE_OK : SQLITE_DENY;
+    default:
+      return SQLITE_DENY;  // writes, transactions, ATTACH and DETACH, schema changes
+    }
+  };
+  sqlite3_set_authorizer(db_, authorize, this);
+  // The authorizer judges a statement when it is prepared: none prepared before may be reused.
+  statements_ = std::make_shared<StatementCache>();
 }
 
 qint64 Connection::lastInsertRowId() const {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -111,6 +112,17 @@ public:
   // named parameters from params (names without prefix, matched without regard to case).
   // Statements returning rows are stepped through and their rows discarded.
   void execScript(const QString &sql, const QVariantMap &params = {}, const QString &context = {});
+  // While set, a running statement of this connection asks check every few thousand engine
+  // steps; true stops it: its step fails with DbError Interrupted (an open transaction stays
+  // open, only the statement's own changes undone). Kept across reconnects; a null check
+  // removes it.
+  void setInterruptCheck(std::function<bool()> check);
+  // From now until it disconnects the connection only reads, for SQL that users write
+  // (reports): a statement that would write, begin a transaction, attach or detach fails when
+  // prepared, as does every PRAGMA but those that only describe (table_info and the like) and
+  // the reading of a table for which hiddenTable(name) is true.
+  void setQueryOnly(std::function<bool(const QString &table)> hiddenTable = {});
+
   // The identity of the last inserted row.
   qint64 lastInsertRowId() const;
   // Rebuilds the database file to give back the space of purged rows (VACUUM). Needs no
@@ -150,6 +162,8 @@ private:
   std::unique_ptr<Catalog> catalog_;
   std::unique_ptr<RecordLocks> locks_;
   std::unique_ptr<DeletedRows> deletedRows_;
+  std::function<bool()> interruptCheck_;
+  std::function<bool(const QString &)> hiddenTable_;
 };
 
 } // namespace quenda::db

@@ -30,6 +30,7 @@ inline constexpr int UniqueKeyViolation = 7057;  // a unique index refused a dup
 inline constexpr int SqlError = 7200;            // SQL text that SQLite refuses (syntax, unknown column, ...)
 inline constexpr int ConstraintViolation = 7201; // other constraint failures (NOT NULL, CHECK)
 inline constexpr int ParameterError = 7210;      // a parameter that is missing, unknown or of the wrong type
+inline constexpr int Interrupted = 7220;         // a statement stopped by its connection's interrupt check (cancel, time limit)
 inline constexpr int TransactionError = 7300;    // commit/rollback without a transaction, nesting misuse
 inline constexpr int DatasetStateError = 7310;   // an action the dataset's state refuses (closed, not editing, read-only, empty)
 

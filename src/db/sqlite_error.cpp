@@ -30,6 +30,8 @@ int nativeCode(int rc, const QString &message, const QString &sql) {
     return ErrorCode::StorageFailure;
   case SQLITE_CANTOPEN:
     return ErrorCode::ConnectFailed;
+  case SQLITE_INTERRUPT:
+    return ErrorCode::Interrupted;
   case SQLITE_RANGE:
   case SQLITE_MISMATCH:
     return ErrorCode::ParameterError;

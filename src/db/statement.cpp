@@ -239,4 +239,22 @@ QString Statement::originColumn(int column) const {
 
 bool Statement::isReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
 
+bool Statement::isSingleStatement() const {
+  const QByteArray text = sql_.toUtf8();
+  const char *tail = text.constData() + qstrlen(sqlite3_sql(stmt_));
+  const char *end = text.constData() + text.size();
+  // What follows is compiled as SQLite splits it: blanks, comments and ';' compile to nothing.
+  while (tail < end) {
+    sqlite3_stmt *next = nullptr;
+    const char *after = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &next, &after);
+    sqlite3_finalize(next);
+    if (rc != SQLITE_OK || next || !after || after <= tail) return false;
+    tail = after;
+  }
+  return true;
+}
+
+QString Statement::firstStatementSql() const { return QString::fromUtf8(sqlite3_sql(stmt_)); }
+
 } // namespace quenda::db

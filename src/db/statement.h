@@ -65,6 +65,10 @@ public:
 
   // Whether the statement only reads (SELECT and friends).
   bool isReadOnly() const;
+  // Whether nothing but blanks, comments and ';' follows the first statement of sql().
+  bool isSingleStatement() const;
+  // The text of that first statement, with the ';' ending it when there is one.
+  QString firstStatementSql() const;
 
   sqlite3_stmt *handle() const { return stmt_; }
 

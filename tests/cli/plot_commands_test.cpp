@@ -38,4 +38,16 @@ TEST_F(PlotCommandsTest, PlotsAnExamToEveryFileTypeAndRendersCommandFiles) {
   EXPECT_EQ(runInPlant({"plot", "--exam", "P-101A/NONE", "-o", png}).code, 1);
   EXPECT_EQ(runInPlant({"plot", "--exam", "P-101A/FLOW", "-o", root.path() + "x.doc"}).code, 2);
   EXPECT_EQ(run({"render", hpgl, "-o", png, "--size", "big"}).code, 2);
+
+  // Sizes that would take the machine's memory are refused before anything is drawn.
+  r = run({"render", hpgl, "-o", png, "--size", "10001x850"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_TRUE(r.err.contains("10000")) << r.err.toStdString();
+  QFile huge(root.path() + "huge.hpgl");
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  huge.write(QByteArray(16 * 1024 * 1024 + 1, ';'));
+  huge.close();
+  r = run({"render", huge.fileName(), "-o", png});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("larger than 16 MB")) << r.err.toStdString();
 }

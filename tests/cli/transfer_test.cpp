@@ -134,6 +134,13 @@ TEST_F(TransferTest, ABadRowStopsTheImportWithItsLineAndChangesNothing) {
        ":3: Measured_Value:"},
       {"history", "Component_Number,EXAM_CODE,Test_Date,Reference_Test\nP-101B,FLOW,2021-01-01,yes\n", ":2: Reference_Test:"},
       {"history", "Component_Number,EXAM_CODE,Test_Date\nP-101B,LEAK,2021-01-01\n", ":2: EXAM_CODE:"},
+      {"components", "RECORD_TYPE,Component_Number\nP,N-1\nP,N-12345678901234\n", ":3: Component_Number:"},
+      {"components", "RECORD_TYPE,Component_Number,P_GPM\nP,N-1,12.50\nP,N-2,12.55\n", ":3: P_GPM:"},
+      {"components", QString("RECORD_TYPE,Component_Number,Description\nP,N-1,a") + QChar(0) + "b\n", ":2: Description:"},
+      {"history", "Component_Number,EXAM_CODE,Test_Date,Measured_Value\nP-101B,FLOW,2021-01-01,1.00005\n",
+       ":2: Measured_Value:"},
+      {"history", "Component_Number,EXAM_CODE,Test_Date,Test_Type\nP-101B,FLOW,2021-01-01,1\nP-101B,FLOW,2021-02-01,2\n",
+       ":3: Test_Type:"},
   };
   QMap<QString, QString> before;
   for (const QString &kind : kKinds) before[kind] = exported(kind);
@@ -144,6 +151,13 @@ TEST_F(TransferTest, ABadRowStopsTheImportWithItsLineAndChangesNothing) {
     EXPECT_TRUE(r.err.contains("bad.csv" + c.where)) << c.text.toStdString() << " -> " << r.err.toStdString();
   }
   for (const QString &kind : kKinds) EXPECT_EQ(exported(kind), before[kind]) << kind.toStdString();
+
+  // A bad value is echoed in part, with what does not print escaped.
+  const QString noise = "x\ty" + QString(200, 'z');
+  Result echoed = runInPlant({"import", "history", writeFile("bad.csv", "Component_Number,EXAM_CODE,Test_Date,Reference_Test\n"
+                                                                          "P-101B,FLOW,2021-01-01,\"" + noise + "\"\n")});
+  EXPECT_TRUE(echoed.err.contains("\"x\\ty" + QString(77, 'z') + "\"...")) << echoed.err.toStdString();
+  EXPECT_FALSE(echoed.err.contains(QString(78, 'z')));
 
   // Not UTF-8: the line is named too.
   const QString latin1 = root.path() + "latin1.csv";
@@ -168,6 +182,37 @@ TEST_F(TransferTest, DryRunChecksAndKeepsNothing) {
   EXPECT_EQ(runInPlant({"import", "history", path}).code, 0);
   EXPECT_TRUE(exported("history").contains("P-101B,FLOW,2021-01-01,false,1300,,,,1,1188,1089,891,,R,"))
       << exported("history").toStdString();
+}
+
+TEST_F(TransferTest, ATestOnADayItsExamHasOneIsTakenOnlyAsARetest) {
+  preparePlant();
+  importAll();
+  const QString once = exported("history");
+  // The same file again: its earliest test (line 8) is the first to meet its twin.
+  Result r = runInPlant({"import", "history", fixture("history")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("history.csv:8: Test_Date:")) << r.err.toStdString();
+  const QString twice = writeFile("twice.csv", "Component_Number,EXAM_CODE,Test_Date,Measured_Value\n"
+                                               "P-101B,FLOW,2021-01-01,1300\nP-101B,FLOW,2021-01-01,1300\n");
+  r = runInPlant({"import", "history", twice});
+  EXPECT_TRUE(r.err.contains("twice.csv:3: Test_Date:")) << r.err.toStdString();
+  EXPECT_EQ(exported("history"), once);
+
+  ASSERT_EQ(runInPlant({"import", "history", twice, "--allow-same-day"}).code, 0);
+  EXPECT_EQ(exported("history").count("P-101B,FLOW,2021-01-01,"), 2);
+}
+
+TEST_F(TransferTest, TimeoutStopsALongQuery) {
+  preparePlant();
+  QString components = "RECORD_TYPE,Component_Number\n";
+  for (int i = 0; i < 5000; ++i) components += QString("P,N-%1\n").arg(i);
+  ASSERT_EQ(runInPlant({"import", "components", writeFile("many.csv", components)}).code, 0);
+  // Reading 5 000 keys outlasts a millisecond (the login alone does).
+  const Result r = runInPlant({"export", "components", "--timeout", "0.001"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.contains("--timeout")) << r.err.toStdString();
+  EXPECT_EQ(runInPlant({"export", "components", "--timeout", "60"}).code, 0);
+  EXPECT_EQ(runInPlant({"export", "components", "--timeout", "soon"}).code, 2);
 }
 
 TEST_F(TransferTest, AnExamHeldByAnotherWorkstationGivesExitCode4) {

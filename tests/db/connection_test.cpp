@@ -113,6 +113,31 @@ TEST_F(ConnectionTest, ScriptsBindNamedParametersAndMapIgnorableFailures) {
   }
 }
 
+TEST_F(ConnectionTest, AnInterruptedStatementLeavesItsTransactionOpen) {
+  createNames(db);
+  int asked = 0, stopAt = 2;
+  db.setInterruptCheck([&] { return ++asked == stopAt; });
+  Transaction transaction(db);
+  db.exec("INSERT INTO NAMES (NAME) VALUES ('before')");
+  const QString endless = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n";
+  EXPECT_EQ(errorCode([&] { db.prepare(endless).step(); }), ErrorCode::Interrupted);
+  EXPECT_EQ(asked, 2);
+  // The check outlives a reconnect; without it a long statement runs to its end.
+  db.exec("INSERT INTO NAMES (NAME) VALUES ('after')");
+  transaction.commit();
+  db.disconnectDatabase();
+  db.connectDatabase();
+  stopAt = asked + 1;
+  EXPECT_EQ(errorCode([&] { db.prepare(endless).step(); }), ErrorCode::Interrupted);
+  EXPECT_EQ(asked, stopAt);
+  db.setInterruptCheck({});
+  Statement count = db.prepare("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
+                               "SELECT count(*) FROM n");
+  ASSERT_TRUE(count.step());
+  EXPECT_EQ(count.value(0).toInt(), 100000);
+  EXPECT_EQ(column("SELECT NAME FROM NAMES ORDER BY NAME"), (QStringList{"after", "before"}));
+}
+
 // A process killed in the middle of a transaction leaves an intact database without its rows.
 TEST_F(ConnectionTest, KilledWriterLeavesAllOrNothing) {
   createNames(db);

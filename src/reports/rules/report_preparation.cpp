@@ -2,10 +2,13 @@
 #include "base/date_format.h"
 #include "base/day_numbers.h"
 #include "db/catalog.h"
+#include "db/db_error.h"
+#include "db/error_codes.h"
 #include "db/expr/expression.h"
 #include "db/field_def.h"
 #include "reports/engine/report_error.h"
 #include "reports/rules/report_sql.h"
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -15,12 +18,22 @@ namespace {
 
 const char *const kDetailPipelines[] = {"Master", "Detail1", "Detail2", "Detail3", "Detail4"};
 
-// Stored SQL without the blanks and semicolons it may end with, so it can be wrapped.
-QString statementBody(QString sql) {
-  sql = sql.trimmed();
-  while (sql.endsWith(QLatin1Char(';'))) sql = sql.chopped(1).trimmed();
-  return sql;
-}
+// The connection's statements ask cancelled, with how long this object has lived, until it goes.
+class CancelCheck {
+public:
+  CancelCheck(db::Connection &connection, const std::function<bool(qint64)> &cancelled) : connection_(connection) {
+    if (!cancelled) return;
+    running_.start();
+    connection_.setInterruptCheck([this, cancelled] { return cancelled(running_.elapsed()); });
+  }
+  ~CancelCheck() { connection_.setInterruptCheck({}); }
+  CancelCheck(const CancelCheck &) = delete;
+  CancelCheck &operator=(const CancelCheck &) = delete;
+
+private:
+  db::Connection &connection_;
+  QElapsedTimer running_;
+};
 
 // The filter's fields are the stored SQL's result columns, typed from the table column they
 // come from (so dates compare as dates), else by the declared type.
@@ -427,8 +440,8 @@ QString ReportPreparation::RunSql(int query) const { return runSql_[query]; }
 void ReportPreparation::openQuery(int n) {
   db::Query &query = *queries_[n];
   db::Connection &connection = query.connection();
-  const QString base = statementBody(n == 0 ? masterSql_.join(QLatin1Char('\n')) : baseSql_[n]);
-  CheckReportSql(connection, base);
+  const CancelCheck cancel(connection, env_.cancelled);
+  const QString base = CheckReportSql(connection, n == 0 ? masterSql_.join(QLatin1Char('\n')) : baseSql_[n]);
   QString sql = base;
   query.clearParams();
   const QString filter = FilterText(n);
@@ -468,6 +481,10 @@ void ReportPreparation::PrepareData() {
     openQuery(0);
     for (int n = 1; n < kQueries; ++n)
       if (detailUsed_[n]) openQuery(n);
+  } catch (const db::DbError &e) {
+    if (env_.working) env_.working(false);
+    if (e.code() != db::ErrorCode::Interrupted) throw;
+    throw ReportError(QStringLiteral("The report was cancelled."));
   } catch (...) {
     if (env_.working) env_.working(false);
     throw;

@@ -33,6 +33,9 @@ struct ReportEnvironment {
   db::Dataset *options = nullptr;
   // Shows (true) and hides (false) the working window around opening the queries.
   std::function<void(bool on)> working;
+  // Asked now and then while a query runs, with the milliseconds it has run: true stops it
+  // (ReportError "The report was cancelled."). May be null.
+  std::function<bool(qint64 runningMs)> cancelled;
 };
 
 // The data side of a standard report: turns a definition into queries and pipelines, sets the

@@ -65,8 +65,15 @@ TdlgStdReport::TdlgStdReport(TdmOps &dm, QWidget *parent) : QDialog(parent), dm_
       },
       ctx->options.get(),
       [](bool on) {
-        if (on) ShowWorking(QApplication::applicationName(), "Preparing report data...");
-        else HideWorking();
+        if (!on) HideWorking();
+      },
+      [](qint64 runningMs) {
+        // A query that takes longer than a second shows the working window, whose button cancels it.
+        if (runningMs < 1000) return false;
+        if (!CurrentWorkingWindow())
+          ShowWorking(QApplication::applicationName(), "Preparing report data...", false, WorkingAnimation::None, true);
+        QApplication::processEvents();
+        return WorkingAbortClicked();
       }});
   QVariantMap &g = ctx->prep->globals;
   g["InitialPageNo"] = 1;

@@ -36,7 +36,7 @@ protected:
     return {[this](ReportDb db) -> db::Connection & {
               return db == ReportDb::Plant ? reportPlant.connection() : reportOps.connection();
             },
-            options.get(), [this](bool on) { working << on; }};
+            options.get(), [this](bool on) { working << on; }, {}};
   }
   static ReportDefinition historyReport() {
     return ReportDefinition({{"SQL_DB", "P"},
@@ -170,14 +170,22 @@ TEST_F(Preparation, DefaultsFromOptionsGlobalsQueriesOrText) {
 }
 
 TEST_F(Preparation, StoredSqlOnlyReads) {
+  // Settings that would outlive the statement (an exclusive lock held while the dialog stays
+  // open, writing switched back on) and transactions are refused like writes.
   const QString refused[] = {"delete from COMPONENTS", "select 1; delete from COMPONENTS",
                              "update COMPONENTS set System = 'X'", "select USERNAME from QUENDAPS",
-                             "attach database 'x.db' as x", ""};
+                             "attach database 'x.db' as x", "", "PRAGMA locking_mode=EXCLUSIVE",
+                             "PRAGMA query_only=OFF", "pragma main.cache_size = 1", "begin", "select 1; -- x\nselect 2"};
   for (const QString &sql : refused) {
     EXPECT_THROW(CheckReportSql(reportPlant.connection(), sql), ReportError) << sql.toStdString();
   }
   EXPECT_THROW(CheckReportSql(reportOps.connection(), "select * from QUENDAPS"), ReportError);
-  EXPECT_NO_THROW(CheckReportSql(reportPlant.connection(), "select * from COMPONENTS;\n"));
+  const QString accepted[][2] = {{"select * from COMPONENTS;\n", "select * from COMPONENTS"},
+                                 {"select 1; -- the count\n", "select 1"},
+                                 {"select 1 ; /* a */ ; \n", "select 1"},
+                                 {"pragma table_info(COMPONENTS)", "pragma table_info(COMPONENTS)"}};
+  for (const auto &[sql, statement] : accepted)
+    EXPECT_EQ(CheckReportSql(reportPlant.connection(), sql), statement) << sql.toStdString();
   // Even a statement that slipped past the check cannot write on a report connection.
   EXPECT_ANY_THROW(reportPlant.connection().exec("delete from COMPONENTS"));
 
@@ -190,6 +198,42 @@ TEST_F(Preparation, StoredSqlOnlyReads) {
   db::Table components(plant, "COMPONENTS.adt");
   components.open();
   EXPECT_EQ(components.recordCount(), 4);
+}
+
+TEST_F(Preparation, ACommentAfterTheStatementStaysOutOfTheFilteredQuery) {
+  ReportDefinition d({{"SQL_DB", "P"}, {"SQL", "select System as SYSTEM from COMPONENTS; -- every component"}});
+  d.set("CF1_Flg", true); d.set("CF1_Qry", 0); d.set("CF1_Field", "SYSTEM"); d.set("CF1_Label", "System");
+  d.set("CF1_SO", int(fcsoBeginsWith)); d.set("CF1_Default", "AB");
+  ReportPreparation prep(environment());
+  prep.SetupQueries(d);
+  prep.SetupFilterPanels(d);
+  prep.PrepareData();
+  EXPECT_EQ(column(prep.query(0), "SYSTEM"), (QStringList{"ABC", "ABD"}));
+}
+
+TEST_F(Preparation, AQueryStopsWhenCancelled) {
+  ReportEnvironment env = environment();
+  QList<qint64> asked;
+  env.cancelled = [&asked](qint64 runningMs) {
+    asked << runningMs;
+    return asked.size() == 3;
+  };
+  ReportPreparation prep(env);
+  prep.SetupQueries(ReportDefinition(
+      {{"SQL_DB", "P"}, {"SQL", "with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) from n"}}));
+  try {
+    prep.PrepareData();
+    FAIL() << "an endless query ended";
+  } catch (const ReportError &e) {
+    EXPECT_EQ(e.message(), "The report was cancelled.");
+  }
+  EXPECT_EQ(asked.size(), 3);
+  EXPECT_LE(asked[0], asked[2]);
+  EXPECT_EQ(working.count(true), working.count(false));
+  // The connection works on.
+  prep.SetupQueries(historyReport());
+  prep.PrepareData();
+  EXPECT_EQ(prep.query(0).recordCount(), 5);
 }
 
 TEST_F(Preparation, MacrosAndParameterLists) {

@@ -71,7 +71,7 @@ protected:
     return {[this](ReportDb db) -> db::Connection & {
               return db == ReportDb::Plant ? reportPlant.connection() : reportOps.connection();
             },
-            nullptr, {}};
+            nullptr, {}, {}};
   }
 
   // Runs a shipped report (with its definition's filter settings, and the key preset) to

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include "reports/windows/dlg_rpt_tbl_edit.h"
 #include "shell/shell_fixture.h"
+#include "shell/windows/frm_working.h"
 #include "widgets/db_navigator.h"
 #include <QFile>
 #include <QProcess>
@@ -306,6 +307,29 @@ TEST_F(StdReportDialog, TestSqlRunsOnlyReadingStatements) {
     EXPECT_EQ(window.resultRows(), 0);
   }
   EXPECT_EQ(dm.adcOps.prepare("select count(*) from EXAMDEFINITION").step(), true);
+}
+
+TEST_F(StdReportDialog, AQueryRunningOverASecondShowsTheWorkingWindowWhichCancelsIt) {
+  TdmOps &dm = start({itRPRun});
+  dm.adcOps.exec("update STDREPORTS set SQL = ?, MF1_Flg = ? where RecID = ?",
+                 {"with recursive n(x) as (select 1 union all select x + 1 from n) select count(*) as EXAM_CODE from n",
+                  false, first});
+  TdlgStdReport dialog(dm);
+  dialog.SelectReportGroup(kGroup);
+  dialog.SelectReport(first);
+  QTimer press;  // the user presses the working window's button once it shows
+  QObject::connect(&press, &QTimer::timeout, [] {
+    if (TfrmWorking *working = CurrentWorkingWindow()) working->findChild<QPushButton *>("btnAbort")->click();
+  });
+  press.start(20);
+  try {
+    dialog.RunReport();
+    ADD_FAILURE() << "the endless query ended";
+  } catch (const ReportError &e) {
+    EXPECT_EQ(e.message(), "The report was cancelled.");
+  }
+  EXPECT_EQ(CurrentWorkingWindow(), nullptr);
+  EXPECT_EQ(dialog.Preview(), nullptr);
 }
 
 // Answers the Test SQL window the editor opens: runs the text given and leaves with the button.
