@@ -27,7 +27,7 @@ struct ReportRun {
   std::unique_ptr<db::Table> options;
   std::unique_ptr<ReportPreparation> prep;
 
-  explicit ReportRun(TdmOps &dm) {
+  ReportRun(TdmOps &dm, std::function<bool()> pastDeadline) {
     ops.open(dm.adcOps.path());
     if (dm.adcPlant.isConnected()) plant.open(dm.adcPlant.path(), dm.adcOps.path());
     if (dm.adcSession.isConnected()) session.open(dm.adcSession.path());
@@ -39,7 +39,7 @@ struct ReportRun {
           if (!c.isOpen()) throw ReportError(db == ReportDb::Plant ? "No plant/unit is open." : "The database is not open.");
           return c.connection();
         },
-        options.get(), nullptr});
+        options.get(), nullptr, [pastDeadline](qint64) { return pastDeadline(); }});
     QVariantMap &g = prep->globals;
     g["InitialPageNo"] = 1;
     g["ReportDate"] = QDate::currentDate();
@@ -159,7 +159,7 @@ int runReportCommand(CliContext &context, const CommandLine &line, const QString
 
   const LoadedTemplate layout = ReadTemplate(reports.fieldByName("Template").value());
   if (!layout.readable) throw CliFailure(kBadInput, "the report's layout cannot be read: " + layout.error);
-  ReportRun run(dm);
+  ReportRun run(dm, [&session] { return session.pastDeadline(); });
   ReportPreparation &p = *run.prep;
   p.globals["RecNo"] = reports.fieldByName("RecNo").asString();
   p.globals["Title"] = reports.fieldByName("Title").asString();
