@@ -4,11 +4,10 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "db/table.h"
-#include "reports/engine/report_error.h"
 #include "reports/engine/report_runner.h"
 #include "reports/rules/report_definitions.h"
 #include "reports/rules/report_preparation.h"
-#include "reports/rules/report_sql.h"
+#include "reports/rules/report_run.h"
 #include "reports/rules/template_store.h"
 #include "shell/data_module.h"
 #include "shell/rights.h"
@@ -20,34 +19,6 @@ namespace quenda::cli {
 namespace {
 
 using namespace quenda::reports;
-
-// The report's own read-only connections, its options row and its prepared queries.
-struct ReportRun {
-  ReportConnection ops, plant, session;
-  std::unique_ptr<db::Table> options;
-  std::unique_ptr<ReportPreparation> prep;
-
-  ReportRun(TdmOps &dm, std::function<bool()> pastDeadline) {
-    ops.open(dm.adcOps.path());
-    if (dm.adcPlant.isConnected()) plant.open(dm.adcPlant.path(), dm.adcOps.path());
-    if (dm.adcSession.isConnected()) session.open(dm.adcSession.path());
-    options = std::make_unique<db::Table>(ops.connection(), "OPTIONS.ADT");
-    options->open();
-    prep = std::make_unique<ReportPreparation>(ReportEnvironment{
-        [this](ReportDb db) -> db::Connection & {
-          ReportConnection &c = db == ReportDb::Plant ? plant : db == ReportDb::Session ? session : ops;
-          if (!c.isOpen()) throw ReportError(db == ReportDb::Plant ? "No plant/unit is open." : "The database is not open.");
-          return c.connection();
-        },
-        options.get(), nullptr, [pastDeadline](qint64) { return pastDeadline(); }});
-    QVariantMap &g = prep->globals;
-    g["InitialPageNo"] = 1;
-    g["ReportDate"] = QDate::currentDate();
-    g["PlantUnit"] = dm.UnitName();
-    g["PlantName"] = dm.PlantName();
-    g["PlantUnitName"] = dm.PlantName() + " -- " + dm.UnitName();
-  }
-};
 
 // Finds the report by its menu name, title or record number, without case.
 bool findReport(db::Table &reports, const QString &name) {
@@ -159,8 +130,10 @@ int runReportCommand(CliContext &context, const CommandLine &line, const QString
 
   const LoadedTemplate layout = ReadTemplate(reports.fieldByName("Template").value());
   if (!layout.readable) throw CliFailure(kBadInput, "the report's layout cannot be read: " + layout.error);
-  ReportRun run(dm, [&session] { return session.pastDeadline(); });
+  ReportRun run(ReportFolders::of(dm.adcOps, dm.adcPlant, dm.adcSession), dm.PlantName(), dm.UnitName(), nullptr,
+                [&session](qint64) { return session.pastDeadline(); });
   ReportPreparation &p = *run.prep;
+  p.globals["ReportDate"] = QDate::currentDate();
   p.globals["RecNo"] = reports.fieldByName("RecNo").asString();
   p.globals["Title"] = reports.fieldByName("Title").asString();
   p.globals["ReportDescription"] = reports.fieldByName("Description").asString();

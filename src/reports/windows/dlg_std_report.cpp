@@ -49,21 +49,8 @@ TdlgStdReport::TdlgStdReport(TdmOps &dm, QWidget *parent) : QDialog(parent), dm_
   currentDialog = this;
   context_->setParent(this);
   TemplateButtonEnabled = dm_.HasRight(glRPMod, true);
-  if (dm_.adcOps.isConnected()) context_->ops.open(dm_.adcOps.path());
-  if (dm_.adcPlant.isConnected()) context_->plant.open(dm_.adcPlant.path(), dm_.adcOps.path());
-  if (dm_.adcSession.isConnected()) context_->session.open(dm_.adcSession.path());
-  ReportRunContext *ctx = context_;
-  if (ctx->ops.isOpen()) {
-    ctx->options = std::make_unique<db::Table>(ctx->ops.connection(), "OPTIONS.ADT");
-    ctx->options->open();
-  }
-  ctx->prep = std::make_unique<ReportPreparation>(ReportEnvironment{
-      [ctx](ReportDb db) -> db::Connection & {
-        ReportConnection &c = db == ReportDb::Plant ? ctx->plant : db == ReportDb::Session ? ctx->session : ctx->ops;
-        if (!c.isOpen()) throw ReportError(db == ReportDb::Plant ? "No plant/unit is open." : "The database is not open.");
-        return c.connection();
-      },
-      ctx->options.get(),
+  context_->run = std::make_unique<ReportRun>(
+      ReportFolders::of(dm_.adcOps, dm_.adcPlant, dm_.adcSession), dm_.PlantName(), dm_.UnitName(),
       [](bool on) {
         if (!on) HideWorking();
       },
@@ -74,12 +61,7 @@ TdlgStdReport::TdlgStdReport(TdmOps &dm, QWidget *parent) : QDialog(parent), dm_
           ShowWorking(QApplication::applicationName(), "Preparing report data...", false, WorkingAnimation::None, true);
         QApplication::processEvents();
         return WorkingAbortClicked();
-      }});
-  QVariantMap &g = ctx->prep->globals;
-  g["InitialPageNo"] = 1;
-  g["PlantUnit"] = dm_.UnitName();
-  g["PlantName"] = dm_.PlantName();
-  g["PlantUnitName"] = dm_.PlantName() + " -- " + dm_.UnitName();
+      });
   buildUi();
 }
 
@@ -143,7 +125,7 @@ void TdlgStdReport::buildUi() {
   outer->addWidget(pnlHeading);
   panelsLayout_ = new QVBoxLayout;
   panelsLayout_->setSpacing(1);
-  ReportPreparation &p = *context_->prep;
+  ReportPreparation &p = *context_->run->prep;
   pnlMD = new DatePickPanel(p.MD, this);
   pnlCRF1 = new CharRangePanel(p.CRF1, this);
   pnlPSF = new PlanStatusPanel(p.PSF, this);
@@ -216,7 +198,7 @@ void TdlgStdReport::showEvent(QShowEvent *event) {
 void TdlgStdReport::fillReportList() {
   filling_ = true;
   cbxTemplate->clear();
-  if (context_->ops.isOpen() || dm_.adcOps.isConnected()) {
+  if (context_->run->ops.isOpen() || dm_.adcOps.isConnected()) {
     db::Statement q = dm_.adcOps.prepare(
         "select RecNo, MenuGroup, MenuName from StdReports where ReportGroup = ? order by MenuSeq", "Report list");
     q.bind(1, group_);

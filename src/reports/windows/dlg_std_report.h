@@ -3,6 +3,7 @@
 #include "reports/engine/report_data.h"
 #include "reports/engine/report_template.h"
 #include "reports/rules/report_preparation.h"
+#include "reports/rules/report_run.h"
 #include "reports/rules/report_sql.h"
 #include "reports/rules/template_store.h"
 #include "reports/windows/dlg_rpt_templates.h"
@@ -40,9 +41,7 @@ class PlanStatusPanel;
 // dialog closes before the preview does (a data sheet printed straight to the preview).
 class ReportRunContext : public QObject {
 public:
-  ReportConnection ops, plant, session;
-  std::unique_ptr<db::Table> options;
-  std::unique_ptr<ReportPreparation> prep;
+  std::unique_ptr<ReportRun> run;
   ReportTemplate report;
   ReportData data;
 };
@@ -82,7 +81,7 @@ public:
   bool KeyList2Enabled = true;
 
   QString ReportGroup() const { return group_; }
-  ReportPreparation &Preparation() { return *context_->prep; }
+  ReportPreparation &Preparation() { return *context_->run->prep; }
   const ReportTemplate &Report() const { return context_->report; }
   const LoadedTemplate &LoadedLayout() const { return loaded_; }
   ReportPreviewWindow *Preview() const { return preview_; }
