@@ -15,7 +15,7 @@ namespace {
 
 const TransferKind &kindOf(const QString &name, bool importing) {
   const TransferKind *kind = FindTransferKind(name);
-  if (!kind || (importing && !kind->importRight))
+  if (!kind || (importing && !kind->importRow))
     throw CliFailure(kUsage, QString("KIND is one of %1").arg(TransferKindNames(importing).join(", ")));
   return *kind;
 }

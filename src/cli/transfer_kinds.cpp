@@ -1,4 +1,5 @@
 #include "cli/transfer_kinds.h"
+#include "cli/importer_rows.h"
 #include "db/connection.h"
 #include "db/statement.h"
 #include "shell/rights.h"
@@ -10,21 +11,27 @@ const QStringList kStamps = {"Modified", "ModifiedBy"};
 
 const QList<TransferKind> &kinds() {
   static const QList<TransferKind> all = {
-      {"examdefs", "EXAMDEFINITION", true, {}, QStringList{"EXAMDEF_ID"} + kStamps, {"RECORD_TYPE", "EXAM_CODE"},
-       edEDIns, edEDOpn},
-      {"components", "COMPONENTS", false, {}, QStringList{"COMP_ID"} + kStamps, {"Component_Number"}, itCOIns,
-       itCOOpn},
-      {"exams", "EXAMS", false, {"Component_Number"}, QStringList{"EXAM_ID", "COMP_ID", "EXAMDEF_ID"} + kStamps,
-       {"Component_Number", "EXAM_CODE"}, itEXIns, itCOOpn},
-      {"surveillances", "SURVEILLANCE", false, {}, QStringList{"SURV_ID"} + kStamps, {"Procedure"}, sdSRIns,
-       sdSROpn},
-      {"steps", "SURVEILLANCE_STEPS", false, {"Procedure", "Component_Number", "EXAM_CODE"},
-       QStringList{"REC_ID", "SURV_ID", "EXAM_ID"} + kStamps, {"Procedure", "Step_Number"}, sdSRMod, sdSROpn},
-      {"history", "HISTORY", false, {"Component_Number", "EXAM_CODE"},
-       QStringList{"REC_ID", "EXAM_ID", "COMP_ID"} + kStamps, {"Component_Number", "EXAM_CODE", "Test_Date"}, itTTIns,
-       itCOOpn},
-      {"sheets", "TESTSHEET_DATA", false, {"Procedure", "Logged", "LoggedOn", "Component_Number"},
-       QStringList{"SURV_ID", "EXAM_ID", "EXAMDEF_ID", "COMP_ID"} + kStamps, {"SheetNo", "SeqNo"}, 0, tsTSOpn},
+      {.name = "examdefs", .table = "EXAMDEFINITION", .opsDatabase = true,
+       .hidden = QStringList{"EXAMDEF_ID"} + kStamps, .key = {"RECORD_TYPE", "EXAM_CODE"},
+       .importRight = edEDIns, .exportRight = edEDOpn, .importRow = ImportExamDefinition},
+      {.name = "components", .table = "COMPONENTS", .hidden = QStringList{"COMP_ID"} + kStamps,
+       .key = {"Component_Number"}, .importRight = itCOIns, .exportRight = itCOOpn, .required = {"RECORD_TYPE"},
+       .importRow = ImportComponent},
+      {.name = "exams", .table = "EXAMS", .references = {"Component_Number"},
+       .hidden = QStringList{"EXAM_ID", "COMP_ID", "EXAMDEF_ID"} + kStamps, .key = {"Component_Number", "EXAM_CODE"},
+       .importRight = itEXIns, .exportRight = itCOOpn, .importRow = ImportExam},
+      {.name = "surveillances", .table = "SURVEILLANCE", .hidden = QStringList{"SURV_ID"} + kStamps,
+       .key = {"Procedure"}, .importRight = sdSRIns, .exportRight = sdSROpn, .importRow = ImportSurveillance},
+      {.name = "steps", .table = "SURVEILLANCE_STEPS", .references = {"Procedure", "Component_Number", "EXAM_CODE"},
+       .hidden = QStringList{"REC_ID", "SURV_ID", "EXAM_ID"} + kStamps, .key = {"Procedure", "Step_Number"},
+       .importRight = sdSRMod, .exportRight = sdSROpn, .required = {"Component_Number", "EXAM_CODE"},
+       .importRow = ImportStep},
+      {.name = "history", .table = "HISTORY", .references = {"Component_Number", "EXAM_CODE"},
+       .hidden = QStringList{"REC_ID", "EXAM_ID", "COMP_ID"} + kStamps, .key = {"Component_Number", "EXAM_CODE", "Test_Date"},
+       .importRight = itTTIns, .exportRight = itCOOpn, .dateOrdered = true, .importRow = ImportTest},
+      {.name = "sheets", .table = "TESTSHEET_DATA", .references = {"Procedure", "Logged", "LoggedOn", "Component_Number"},
+       .hidden = QStringList{"SURV_ID", "EXAM_ID", "EXAMDEF_ID", "COMP_ID"} + kStamps, .key = {"SheetNo", "SeqNo"},
+       .exportRight = tsTSOpn},
   };
   return all;
 }
@@ -39,7 +46,7 @@ const TransferKind *FindTransferKind(const QString &name) {
 QStringList TransferKindNames(bool importable) {
   QStringList names;
   for (const TransferKind &k : kinds())
-    if (!importable || k.importRight) names << k.name;
+    if (!importable || k.importRow) names << k.name;
   return names;
 }
 

@@ -28,15 +28,16 @@ QStringList limitColumns() {
 
 } // namespace
 
-TestLogger::TestLogger(db::Connection &plant, const QString &user)
+TestLogger::TestLogger(db::Connection &plant, const QString &user, bool inServiceOnly)
     : plant_(plant), user_(user),
-      // The exam of the component, when the component is in service.
+      // The exam of the component, when the component may take tests.
       exam_(plant, "EXAMS", examColumns(),
-            "EXAM_ID = ? AND COMP_ID = ? AND EXISTS (SELECT 1 FROM COMPONENTS c "
-            "WHERE c.COMP_ID = EXAMS.COMP_ID AND IFNULL(c.Removed, 0) = 0)"),
+            QString("EXAM_ID = ? AND COMP_ID = ? AND EXISTS (SELECT 1 FROM COMPONENTS c "
+                    "WHERE c.COMP_ID = EXAMS.COMP_ID%1)")
+                .arg(inServiceOnly ? " AND IFNULL(c.Removed, 0) = 0" : "")),
       insertTest_(plant, "HISTORY",
                   QStringList{"REC_ID", "EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Measured_Value", "Procedure",
-                              "Procedure_Revision", "Reference_Test", "Notes", "Status"} +
+                              "Procedure_Revision", "Reference_Test", "Notes", "SeqNo", "Status"} +
                       limitColumns() + QStringList{"Modified", "ModifiedBy"},
                   RowWrite::Insert),
       updateExam_(plant, "EXAMS",
@@ -91,6 +92,7 @@ void TestLogger::insertTest(const NewTest &test, const QString &compId, const Wa
   insertTest_.set("Procedure_Revision", test.revision);
   insertTest_.set("Reference_Test", test.referenceTest);
   insertTest_.set("Notes", test.notes.isEmpty() ? QVariant() : QVariant(test.notes));
+  insertTest_.set("SeqNo", test.seqNo ? QVariant(*test.seqNo) : QVariant());
   insertTest_.set("Status", walked.status);
   for (LimitKind kind : kLimitKinds) insertTest_.setDecimal(limitFieldName(kind, LimitField::Limit), walked.limits[kind]);
   insertTest_.exec();

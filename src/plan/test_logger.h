@@ -21,6 +21,7 @@ struct NewTest {
   QString procedure;
   QString revision;
   QString notes;
+  std::optional<int> seqNo;
 };
 
 // What logging it gave.
@@ -37,10 +38,11 @@ struct LoggedTest {
 // per test, for logging whole data sheets.
 class TestLogger {
 public:
-  TestLogger(db::Connection &plant, const QString &user);
+  // With inServiceOnly (a data sheet's tests) a component removed from service takes none.
+  TestLogger(db::Connection &plant, const QString &user, bool inServiceOnly = true);
 
   // Nothing is written (nullopt) when the exam is not one of the component's or the component
-  // is removed from service. DbError RecordLocked when another user holds the exam or a test
+  // may take no tests. DbError RecordLocked when another user holds the exam or a test
   // the walk would rewrite.
   std::optional<LoggedTest> log(const NewTest &test);
 
