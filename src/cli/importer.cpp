@@ -29,6 +29,27 @@ struct DatedRow {
   bool operator<(const DatedRow &o) const { return date != o.date ? date < o.date : line < o.line; }
 };
 
+// Reads parts of a file by their places, a block at a time: tests read again in date order lie
+// close together in the file, many in one block.
+class FileWindow {
+public:
+  explicit FileWindow(QIODevice &file) : file_(file) {}
+  QByteArray read(qint64 offset, qint64 size) {
+    if (offset < start_ || offset + size > start_ + block_.size()) {
+      if (!file_.seek(offset)) return {};
+      block_ = file_.read(qMax(size, kBlock));
+      start_ = offset;
+    }
+    return block_.mid(offset - start_, size);
+  }
+
+private:
+  static constexpr qint64 kBlock = 64 * 1024;
+  QIODevice &file_;
+  QByteArray block_;
+  qint64 start_ = 0;
+};
+
 // A new component tells nobody: no window shows it, and its exams (a detail of it) need not
 // follow every row.
 struct QuietComponents {
@@ -74,11 +95,11 @@ const ImportKeys::Component &Importer::component(const CsvRecord &r) const {
   return *it;
 }
 
-const ImportKeys::Exam &Importer::exam(const CsvRecord &r) const {
+ImportKeys::Exam &Importer::exam(const CsvRecord &r) {
   const ImportKeys::Component &c = component(r);
   const QString code = required(r, "EXAM_CODE").toUpper();
-  const auto it = keys_.exams.constFind(c.id + "/" + code);
-  if (it == keys_.exams.cend())
+  const auto it = keys_.exams.find(c.id + "/" + code);
+  if (it == keys_.exams.end())
     throw RowError{r.line, "EXAM_CODE",
                    QString("component %1 has no exam %2").arg(required(r, "Component_Number"), ShownValue(code))};
   return *it;
@@ -87,8 +108,9 @@ const ImportKeys::Exam &Importer::exam(const CsvRecord &r) const {
 QVariantMap Importer::values(const CsvRecord &r, const QStringList &skip) const {
   QVariantMap values;
   for (qsizetype i = 0; i < columns_.size(); ++i) {
-    if (fieldOf_[i] < 0 || skip.contains(columns_[i], Qt::CaseInsensitive)) continue;
+    if (fieldOf_[i] < 0) continue;
     const db::FieldDef &def = fields_[fieldOf_[i]];
+    if (skip.contains(def.name)) continue;
     try {
       const QVariant value = ValueFromText(def, r.fields[i]);
       db::encodeValue(def, value, kind_.table);  // refuses what does not fit the field
@@ -133,7 +155,10 @@ plan::ExamCreator &Importer::exams() {
 
 plan::TestLogger &Importer::tests() {
   // A plant's history holds tests of components removed from service since.
-  if (!tests_) tests_.emplace(dm_.adcPlant, dm_.UserName(), false);
+  if (!tests_) {
+    tests_.emplace(dm_.adcPlant, dm_.UserName(), false);
+    tests_->keepExams();
+  }
   return *tests_;
 }
 
@@ -183,7 +208,7 @@ void Importer::readKeys() {
   });
   rows(dm_.adcPlant, "SELECT EXAM_ID, COMP_ID, EXAM_CODE, Test_Type FROM EXAMS", [&](db::Statement &s) {
     keys_.exams[s.value(1).toString() + "/" + text(s, 2)] = {s.value(0).toString(), s.value(1).toString(),
-                                                              s.value(3).toInt()};
+                                                              s.value(3).toInt(), {}};
   });
   rows(dm_.adcPlant, "SELECT SURV_ID, Procedure FROM SURVEILLANCE",
        [&](db::Statement &s) { keys_.surveillances[text(s, 1)] = s.value(0).toString(); });
@@ -237,9 +262,11 @@ int Importer::importInDateOrder(CsvReader &reader, QIODevice &file) {
     dated.push_back({*date, record.line, record.offset, record.size});
   }
   std::sort(dated.begin(), dated.end());
+  FileWindow window(file);
   for (size_t i = 0; i < dated.size(); ++i) {
-    if (!file.seek(dated[i].offset)) throw RowError{dated[i].line, "(file)", "cannot be read again"};
-    CsvReader again(QString::fromUtf8(file.read(dated[i].size)), dated[i].line);
+    const QByteArray bytes = window.read(dated[i].offset, dated[i].size);
+    if (bytes.size() != dated[i].size) throw RowError{dated[i].line, "(file)", "cannot be read again"};
+    CsvReader again(QString::fromUtf8(bytes), dated[i].line);
     again.next(record);
     importRow(record);
     progress_->update(qint64(i + 1), double(i + 1) / double(dated.size()));
@@ -263,6 +290,7 @@ int Importer::run(QIODevice &file, qint64 firstOffset) {
     try {
       readKeys();
       rows = kind_.dateOrdered ? importInDateOrder(reader, file) : importInFileOrder(reader, file.size());
+      if (tests_) tests_->finish();
     } catch (...) {
       cancelEdits();
       throw;

@@ -2,6 +2,7 @@
 #include "cli/csv.h"
 #include "plan/exam_creation.h"
 #include "plan/test_logger.h"
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -48,6 +49,7 @@ struct ImportKeys {
   struct Exam {
     QString id, compId;
     int testType = 0;
+    std::optional<QDate> newestTest;  // of its stored and imported tests, once looked at
   };
   QHash<QString, Component> components;  // by Component_Number
   QHash<QString, Exam> exams;            // by COMP_ID/EXAM_CODE
@@ -77,10 +79,10 @@ public:
   void unique(const QString &key, const CsvRecord &r, const QString &column);
   // The component of Component_Number, and its exam of EXAM_CODE.
   const ImportKeys::Component &component(const CsvRecord &r) const;
-  const ImportKeys::Exam &exam(const CsvRecord &r) const;
+  ImportKeys::Exam &exam(const CsvRecord &r);
 
-  // The program values of the row's table columns but skip, by field name, each checked to
-  // fit its field.
+  // The program values of the row's table columns but skip (names as the table spells them),
+  // by field name, each checked to fit its field.
   QVariantMap values(const CsvRecord &r, const QStringList &skip) const;
   // Sets a dataset's fields from the row's table columns but skip; posts the row.
   void setFields(db::Dataset &d, const CsvRecord &r, const QStringList &skip) const;

@@ -15,9 +15,20 @@ const QStringList kJudgedTestFields = {"Status", "UR_Limit", "UA_Limit", "LA_Lim
 const QStringList kTestFields = {"Test_Date", "Reference_Test", "Measured_Value", "SeqNo", "Procedure",
                                  "Procedure_Revision", "Test_Type", "Notes"};
 
-// A second test of an exam on one day is most often the same test imported twice.
-void refuseSameDay(Importer &im, const CsvRecord &r, const ImportKeys::Exam &exam, const QDate &date) {
-  db::Statement s = im.dm().adcPlant.prepare("SELECT 1 FROM HISTORY WHERE EXAM_ID = ? AND Test_Date = ?", "Import");
+// A second test of an exam on one day is most often the same test imported twice. The exam's
+// newest test, looked up once, spares the look for every later day.
+void refuseSameDay(Importer &im, const CsvRecord &r, ImportKeys::Exam &exam, const QDate &date) {
+  db::Connection &plant = im.dm().adcPlant;
+  if (!exam.newestTest) {
+    db::Statement newest = plant.prepare("SELECT MAX(Test_Date) FROM HISTORY WHERE EXAM_ID = ?", "Import");
+    newest.bindAll({exam.id});
+    exam.newestTest = newest.step() && !newest.isNull(0) ? QDate::fromString(newest.value(0).toString(), Qt::ISODate) : QDate();
+  }
+  if (!exam.newestTest->isValid() || date > *exam.newestTest) {
+    exam.newestTest = date;
+    return;
+  }
+  db::Statement s = plant.prepare("SELECT 1 FROM HISTORY WHERE EXAM_ID = ? AND Test_Date = ?", "Import");
   s.bindAll({exam.id, date});
   if (s.step())
     throw RowError{r.line, "Test_Date",
@@ -131,7 +142,7 @@ void ImportStep(Importer &im, const CsvRecord &r) {
 
 // Judged as logging a sheet judges it: the exam walked from the new test on.
 void ImportTest(Importer &im, const CsvRecord &r) {
-  const ImportKeys::Exam &exam = im.exam(r);
+  ImportKeys::Exam &exam = im.exam(r);
   const plan::NewTest test = testOf(r, im.values(r, kJudgedTestFields), exam);
   if (!im.options().allowSameDay) refuseSameDay(im, r, exam, test.testDate);
   if (!im.tests().log(test)) throw RowError{r.line, "EXAM_CODE", "the exam cannot be reached"};

@@ -50,11 +50,20 @@ QString ShownValue(const QString &text) {
 }
 
 std::optional<QDate> ParseIsoDate(const QString &text) {
-  static const QRegularExpression iso("^\\d{4}-\\d{2}-\\d{2}$");
-  if (!iso.match(text).hasMatch()) return std::nullopt;
-  const QDate date = QDate::fromString(text, Qt::ISODate);
-  if (!date.isValid() || date.year() < 1600 || date.year() > 3999) return std::nullopt;
-  return date;
+  // YYYY-MM-DD in ASCII digits, read by hand: an import reads one per test.
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto number = [&](int from, int length) {
+    int n = 0;
+    for (int i = from; i < from + length; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  if (year < 1600 || year > 3999 || !QDate::isValid(year, month, day)) return std::nullopt;
+  return QDate(year, month, day);
 }
 
 QString ValueText(db::FieldType type, const QVariant &value) {

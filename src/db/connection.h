@@ -147,6 +147,7 @@ signals:
 
 private:
   void requireConnected() const;
+  void restoreCache() noexcept;
 
   QString path_;
   QString serverType_ = QStringLiteral("Local");
@@ -154,6 +155,7 @@ private:
   int depth_ = 0;
   int busyTimeoutMs_ = kBusyTimeoutMs;
   int walkCheckMs_ = kWalkCheckMs;
+  int cacheSize_ = -2000;  // the page cache outside write transactions, as PRAGMA cache_size gives it
   // Statements prepared through this connection go back here when done, for reuse.
   std::shared_ptr<StatementCache> statements_;
   Statement dataVersionQuery_;

@@ -9,26 +9,24 @@ namespace quenda::plan {
 
 namespace {
 
-// Typed reads of values by field name, as limitRulesFrom reads a record.
-class MapValues {
+// Typed reads of an exam's values by name, as limitRulesFrom reads a record.
+class RowValues {
 public:
-  explicit MapValues(const QVariantMap &values) : values_(values) {}
+  RowValues(const QVariantList &row, const std::function<int(const QString &)> &at) : row_(row), at_(at) {}
+  QVariant value(const QString &name) const { return row_[at_(name)]; }
   std::optional<Decimal> decimal(const QString &name) const {
-    const QVariant v = values_.value(name);
+    const QVariant v = value(name);
     return v.isNull() ? std::nullopt : std::optional(v.value<Decimal>());
   }
-  bool boolean(const QString &name) const { return values_.value(name).toBool(); }
-  int integer(const QString &name) const { return values_.value(name).toInt(); }
-  QString text(const QString &name) const { return values_.value(name).toString(); }
-  QDate date(const QString &name) const { return values_.value(name).toDate(); }
+  bool boolean(const QString &name) const { return value(name).toBool(); }
+  int integer(const QString &name) const { return value(name).toInt(); }
+  QString text(const QString &name) const { return value(name).toString(); }
+  QDate date(const QString &name) const { return value(name).toDate(); }
 
 private:
-  const QVariantMap &values_;
+  const QVariantList &row_;
+  const std::function<int(const QString &)> &at_;
 };
-
-QVariant decimalValue(const std::optional<Decimal> &value) {
-  return value ? QVariant::fromValue(*value) : QVariant();
-}
 
 QStringList columnsOf(db::Connection &plant) {
   QStringList columns;
@@ -47,41 +45,30 @@ const QStringList &ExamFieldsFromDefinition() {
   return fields;
 }
 
-QVariantMap NewExamValues(const QVariantMap &definition, const QVariantMap &given) {
-  QVariantMap exam{{"Archived", false}, {"Status", QString("N")}};
-  for (const QString &name : ExamFieldsFromDefinition()) exam[name] = definition.value(name);
-  for (auto it = given.cbegin(); it != given.cend(); ++it) exam[it.key()] = it.value();
-  const MapValues values(exam);
-  Limits limits;
-  try {
-    limits = CalcLimits(limitRulesFrom(values), values.decimal("Reference_Value"));
-  } catch (const std::overflow_error &) {
-    throw std::runtime_error("The acceptance limits of this reference value are too large to store.");
-  }
-  for (LimitKind kind : kLimitKinds) {
-    const QString &name = limitFieldName(kind, LimitField::Limit);
-    if (!given.contains(name)) exam[name] = decimalValue(limits[kind]);
-  }
-  if (!given.contains("NextTestDue")) {
-    const QDate due = NextTestDue(values.date("LastTest_Date"), values.integer("TF_Count"), values.text("TF_DM"));
-    exam["NextTestDue"] = due.isValid() ? QVariant(due) : QVariant();
-  }
-  return exam;
-}
-
 ExamCreator::ExamCreator(db::Connection &plant, db::Connection &ops, const QString &user)
     : user_(user), definitions_(ops, "EXAMDEFINITION", ExamFieldsFromDefinition(), "EXAMDEF_ID = ?"),
       lastPlace_(plant.prepare("SELECT MAX(SeqNo) FROM EXAMS WHERE COMP_ID = ?", "numbering an exam")),
-      columns_(columnsOf(plant)), insert_(plant, "EXAMS", columns_, RowWrite::Insert) {}
+      columns_(columnsOf(plant)), insert_(plant, "EXAMS", columns_, RowWrite::Insert) {
+  for (int i = 0; i < columns_.size(); ++i) positions_.insert(columns_[i], i);
+}
 
-const QVariantMap &ExamCreator::definition(const QString &examDefId) {
+int ExamCreator::at(const QString &column) const {
+  const auto it = positions_.constFind(column);
+  if (it == positions_.cend()) throw std::logic_error(("The exams have no field " + column).toStdString());
+  return *it;
+}
+
+// A new exam as the exam editor makes it from the definition, before the values given.
+const ExamCreator::Row &ExamCreator::definition(const QString &examDefId) {
   auto it = read_.find(examDefId);
   if (it != read_.end()) return *it;
   if (!definitions_.read({examDefId.trimmed()}))
     throw std::runtime_error(QString("Exam definition [%1] not found.").arg(examDefId).toStdString());
-  QVariantMap values;
-  for (const QString &name : ExamFieldsFromDefinition()) values[name] = definitions_.value(name);
-  return *read_.insert(examDefId, values);
+  Row exam(columns_.size());
+  exam[at("Archived")] = false;
+  exam[at("Status")] = QString("N");
+  for (const QString &name : ExamFieldsFromDefinition()) exam[at(name)] = definitions_.value(name);
+  return *read_.insert(examDefId, exam);
 }
 
 int ExamCreator::nextPlace(const QString &compId) {
@@ -91,14 +78,36 @@ int ExamCreator::nextPlace(const QString &compId) {
   return last + 1;
 }
 
+// The limits and the next-due date, from the values in hand.
+void ExamCreator::workOut(Row &exam, const QVariantMap &given) const {
+  const std::function<int(const QString &)> position = [this](const QString &name) { return at(name); };
+  const RowValues values(exam, position);
+  Limits limits;
+  try {
+    limits = CalcLimits(limitRulesFrom(values), values.decimal("Reference_Value"));
+  } catch (const std::overflow_error &) {
+    throw std::runtime_error("The acceptance limits of this reference value are too large to store.");
+  }
+  for (LimitKind kind : kLimitKinds) {
+    const QString &name = limitFieldName(kind, LimitField::Limit);
+    if (!given.contains(name)) exam[at(name)] = limits[kind] ? QVariant::fromValue(*limits[kind]) : QVariant();
+  }
+  if (!given.contains("NextTestDue")) {
+    const QDate due = NextTestDue(values.date("LastTest_Date"), values.integer("TF_Count"), values.text("TF_DM"));
+    exam[at("NextTestDue")] = due.isValid() ? QVariant(due) : QVariant();
+  }
+}
+
 QString ExamCreator::create(const QString &compId, const QString &examDefId, const QVariantMap &given) {
-  QVariantMap exam = NewExamValues(definition(examDefId), given);
+  Row exam = definition(examDefId);
+  for (auto it = given.cbegin(); it != given.cend(); ++it) exam[at(it.key())] = it.value();
+  workOut(exam, given);
   const QString examId = NewRecordKey();
-  exam["EXAM_ID"] = examId;
-  exam["COMP_ID"] = compId;
-  exam["EXAMDEF_ID"] = examDefId;
-  if (!given.contains("SeqNo")) exam["SeqNo"] = nextPlace(compId);
-  for (const QString &column : columns_) insert_.set(column, exam.value(column));
+  exam[at("EXAM_ID")] = examId;
+  exam[at("COMP_ID")] = compId;
+  exam[at("EXAMDEF_ID")] = examDefId;
+  if (!given.contains("SeqNo")) exam[at("SeqNo")] = nextPlace(compId);
+  for (int i = 0; i < columns_.size(); ++i) insert_.set(columns_[i], exam[i]);
   setRecordStamp(insert_, user_);
   insert_.exec();
   return examId;

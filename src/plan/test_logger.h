@@ -2,6 +2,7 @@
 #include "plan/history_store.h"
 #include "plan/status_walk.h"
 #include "plan/stored_rows.h"
+#include <QHash>
 #include <optional>
 
 namespace quenda::db {
@@ -46,10 +47,26 @@ public:
   // the walk would rewrite.
   std::optional<LoggedTest> log(const NewTest &test);
 
+  // For many tests in one transaction (an import): each exam's state stays here from one of
+  // its tests to the next, a test after all of its exam's is walked on that state alone, and
+  // finish() writes each exam once. Until then the exams' stored status fields lag behind.
+  void keepExams() { keeping_ = true; }
+  // Writes the kept exams; call it before the transaction commits. DbError RecordLocked when
+  // another user holds one of them.
+  void finish();
+
 private:
+  struct KeptExam {
+    qint64 rowId;
+    QString compId;
+    WalkExam exam;
+    int intervalCount;
+    QString intervalUnit;
+  };
   void insertTest(const NewTest &test, const QString &compId, const WalkTest &walked);
   TestWriter &writerFor(int testType);
-  void writeExam(qint64 rowId, const WalkExam &exam);
+  void writeExam(qint64 rowId, const WalkExam &exam, int intervalCount, const QString &intervalUnit);
+  LoggedTest append(KeptExam &kept, const NewTest &test);
 
   db::Connection &plant_;
   QString user_;
@@ -58,6 +75,8 @@ private:
   RowWrite updateExam_;
   HistoryReader history_;
   std::optional<TestWriter> numericWriter_, passFailWriter_;
+  bool keeping_ = false;
+  QHash<QString, KeptExam> kept_;  // by EXAM_ID
 };
 
 } // namespace quenda::plan
