@@ -18,7 +18,8 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <map>
-#include <sys/resource.h>
+#include <csignal>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,7 +175,18 @@ void importHistoryBaseline(benchmark::State &state) {
   }
 }
 
+// The high-water mark of a process's memory (KB), as /proc tells it.
+long peakKb(pid_t pid) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
 // The peak memory (KB) of the batch tool exporting the fleet's history in a process of its own.
+// The child's own figure from wait4 would count the bench's memory it was forked from, so the
+// child is traced and its high-water mark read as it is about to exit.
 long exportPeakKb(TransferPlant &plant, const QString &out) {
   const QByteArray program = (benchProgramFolder() + "quenda-cli").toLocal8Bit();
   QList<QByteArray> args{program};
@@ -186,13 +198,24 @@ long exportPeakKb(TransferPlant &plant, const QString &out) {
     for (QByteArray &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     setenv("QUENDA_PASSWORD", password.constData(), 1);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execv(program.constData(), argv.data());
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return usage.ru_maxrss;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;  // stopped at the exec
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACEEXIT);
+  ptrace(PTRACE_CONT, child, nullptr, nullptr);
+  long peak = -1;
+  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    int signal = WSTOPSIG(status);
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      peak = peakKb(child);
+      signal = 0;
+    }
+    ptrace(PTRACE_CONT, child, nullptr, signal);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? peak : -1;
 }
 
 // The export's peak memory, kept as the iteration's time.

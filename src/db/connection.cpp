@@ -231,7 +231,7 @@ void Connection::begin() {
                     QStringLiteral("Record is locked by another user (the database in %1 is busy). Try again later.").arg(path_));
     }
     locks_->beginTransaction();
-    exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kTransactionCacheKb), {}, QStringLiteral("Starting a transaction"));
+    enlargeCache();
   } else
     exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_), {}, QStringLiteral("Starting a nested transaction"));
   ++depth_;
@@ -270,7 +270,18 @@ void Connection::rollback() {
   emit rolledBack();
 }
 
+// A connection given a cache size of its own keeps it.
+void Connection::enlargeCache() {
+  Statement size = prepare(QStringLiteral("PRAGMA cache_size"), QStringLiteral("Starting a transaction"));
+  cacheEnlarged_ = size.step() && size.value(0).toInt() == cacheSize_;
+  size.reset();
+  if (cacheEnlarged_)
+    exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kTransactionCacheKb), {}, QStringLiteral("Starting a transaction"));
+}
+
 void Connection::restoreCache() noexcept {
+  if (!cacheEnlarged_) return;
+  cacheEnlarged_ = false;
   try {
     exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize_), {}, QStringLiteral("Ending a transaction"));
   } catch (const DbError &) {

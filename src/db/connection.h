@@ -147,6 +147,7 @@ signals:
 
 private:
   void requireConnected() const;
+  void enlargeCache();
   void restoreCache() noexcept;
 
   QString path_;
@@ -156,6 +157,7 @@ private:
   int busyTimeoutMs_ = kBusyTimeoutMs;
   int walkCheckMs_ = kWalkCheckMs;
   int cacheSize_ = -2000;  // the page cache outside write transactions, as PRAGMA cache_size gives it
+  bool cacheEnlarged_ = false;
   // Statements prepared through this connection go back here when done, for reuse.
   std::shared_ptr<StatementCache> statements_;
   Statement dataVersionQuery_;
