@@ -1,7 +1,7 @@
 #pragma once
-// A data folder made by the batch tool itself, as a new user would: an account, a plant, one
-// pump exam definition, and the files of a fleet of pumps, one exam each with ten quarterly
-// tests. What the benchmarks import or export comes from here.
+// Data folders made by the batch tool itself, as a new user would: an account and a plant, and
+// for the fleet one pump exam definition and the files of its pumps, one exam each with ten
+// quarterly tests. What the transfer benchmarks import or export comes from here.
 #include "cli/cli_context.h"
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
@@ -17,11 +17,10 @@ inline QString benchProgramFolder() {
   return QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath() + "/../bin/";
 }
 
-class TransferPlant {
+// A data folder with an account and plant BEN unit 1, made by the tool itself.
+class BenchDataFolder {
 public:
-  static constexpr int kTestsPerExam = 10;
-
-  explicit TransferPlant(int pumps) : pumps_(pumps) {
+  BenchDataFolder() {
     qputenv("XDG_STATE_HOME", (dir_.path() + "/state").toUtf8());
     qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toUtf8());
     run({"init", "--data", data()});
@@ -30,23 +29,16 @@ public:
     out_.flush();
     password_ = log_.trimmed();
     run({"plant", "add", "BEN", "1", "Bench", "--data", data(), "--user", "BENCH"});
-    writeFiles();
-    run(plantArgs({"import", "examdefs", file("examdefs")}));
-    run(plantArgs({"import", "components", file("components")}));
   }
 
-  int pumps() const { return pumps_; }
-  int tests() const { return pumps_ * kTestsPerExam; }
   QString data() const { return dir_.path() + "/data/"; }
   QString file(const QString &kind) const { return dir_.path() + "/" + kind + ".csv"; }
-  quenda::cli::CliContext &context() { return context_; }
-
+  QString password() const { return password_; }
   // A command on the plant, as the bench's user.
   QStringList plantArgs(QStringList args) const {
     return args << "--data" << data() << "--user" << "BENCH" << "--plant" << "BEN" << "--unit" << "1";
   }
   int run(const QStringList &args) { return quenda::cli::RunCli(args, context_); }
-  QString password() const { return password_; }
 
   // A session on the plant, open for importing.
   std::unique_ptr<quenda::cli::CliSession> session() {
@@ -55,6 +47,35 @@ public:
     session->open(true);
     return session;
   }
+
+private:
+  QTemporaryDir dir_;
+  QString log_, errors_, password_;
+  QTextStream out_{&log_}, err_{&errors_};
+  quenda::cli::CommandLine line_;
+  quenda::cli::CliContext context_{benchProgramFolder(), out_, err_,
+                                   [this](const char *name) -> QString {
+                                     if (QByteArray(name) == "QUENDA_ADMIN_PASSWORD") return "SYSADMIN";
+                                     if (QByteArray(name) == "QUENDA_PASSWORD") return password_;
+                                     return {};
+                                   },
+                                   {}, false};
+};
+
+// The fleet: one pump exam definition and a number of pumps imported, and the files of their
+// exams and tests.
+class TransferPlant : public BenchDataFolder {
+public:
+  static constexpr int kTestsPerExam = 10;
+
+  explicit TransferPlant(int pumps) : pumps_(pumps) {
+    writeFiles();
+    run(plantArgs({"import", "examdefs", file("examdefs")}));
+    run(plantArgs({"import", "components", file("components")}));
+  }
+
+  int pumps() const { return pumps_; }
+  int tests() const { return pumps_ * kTestsPerExam; }
 
   static QString number(int pump) { return QString("P-%1").arg(pump, 6, 10, QChar('0')); }
   static QDate testDate(int test) { return QDate(2015 + test / 4, 1 + 3 * (test % 4), 1); }
@@ -90,15 +111,4 @@ private:
   }
 
   int pumps_;
-  QTemporaryDir dir_;
-  QString log_, errors_, password_;
-  QTextStream out_{&log_}, err_{&errors_};
-  quenda::cli::CommandLine line_;
-  quenda::cli::CliContext context_{benchProgramFolder(), out_, err_,
-                           [this](const char *name) -> QString {
-                             if (QByteArray(name) == "QUENDA_ADMIN_PASSWORD") return "SYSADMIN";
-                             if (QByteArray(name) == "QUENDA_PASSWORD") return password_;
-                             return {};
-                           },
-                           {}, false};
 };

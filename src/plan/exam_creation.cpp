@@ -2,31 +2,13 @@
 #include "base/record_key.h"
 #include "db/catalog.h"
 #include "db/connection.h"
-#include "plan/plan_fields.h"
 #include <stdexcept>
 
 namespace quenda::plan {
 
 namespace {
 
-// Typed reads of an exam's values by name, as limitRulesFrom reads a record.
-class RowValues {
-public:
-  RowValues(const QVariantList &row, const std::function<int(const QString &)> &at) : row_(row), at_(at) {}
-  QVariant value(const QString &name) const { return row_[at_(name)]; }
-  std::optional<Decimal> decimal(const QString &name) const {
-    const QVariant v = value(name);
-    return v.isNull() ? std::nullopt : std::optional(v.value<Decimal>());
-  }
-  bool boolean(const QString &name) const { return value(name).toBool(); }
-  int integer(const QString &name) const { return value(name).toInt(); }
-  QString text(const QString &name) const { return value(name).toString(); }
-  QDate date(const QString &name) const { return value(name).toDate(); }
-
-private:
-  const QVariantList &row_;
-  const std::function<int(const QString &)> &at_;
-};
+std::optional<Decimal> decimalOf(const QVariant &v) { return v.isNull() ? std::nullopt : std::optional(v.value<Decimal>()); }
 
 QStringList columnsOf(db::Connection &plant) {
   QStringList columns;
@@ -50,6 +32,19 @@ ExamCreator::ExamCreator(db::Connection &plant, db::Connection &ops, const QStri
       lastPlace_(plant.prepare("SELECT MAX(SeqNo) FROM EXAMS WHERE COMP_ID = ?", "numbering an exam")),
       columns_(columnsOf(plant)), insert_(plant, "EXAMS", columns_, RowWrite::Insert) {
   for (int i = 0; i < columns_.size(); ++i) positions_.insert(columns_[i], i);
+  for (LimitKind kind : kLimitKinds) {
+    for (LimitField field : {LimitField::Flag, LimitField::Multiplier, LimitField::Constant, LimitField::Limit})
+      places_.limit[kind][int(field)] = at(limitFieldName(kind, field));
+  }
+  places_.reference = at("Reference_Value");
+  places_.lastTest = at("LastTest_Date");
+  places_.intervalCount = at("TF_Count");
+  places_.intervalUnit = at("TF_DM");
+  places_.nextDue = at("NextTestDue");
+  // One stamp for every exam made together, as the test logger has.
+  setRecordStamp(insert_, user_);
+  written_ = Row(columns_.size());
+  written_[at("Modified")] = written_[at("ModifiedBy")] = QString("(stamped)");
 }
 
 int ExamCreator::at(const QString &column) const {
@@ -71,30 +66,39 @@ const ExamCreator::Row &ExamCreator::definition(const QString &examDefId) {
   return *read_.insert(examDefId, exam);
 }
 
-int ExamCreator::nextPlace(const QString &compId) {
-  lastPlace_.bind(1, compId);
-  const int last = lastPlace_.step() ? lastPlace_.value(0).toInt() : 0;
-  lastPlace_.reset();
-  return last + 1;
+// The highest place among the component's exams, read once and followed from then on.
+int &ExamCreator::lastPlace(const QString &compId) {
+  auto last = lastPlaces_.find(compId);
+  if (last == lastPlaces_.end()) {
+    lastPlace_.bind(1, compId);
+    last = lastPlaces_.insert(compId, lastPlace_.step() ? lastPlace_.value(0).toInt() : 0);
+    lastPlace_.reset();
+  }
+  return *last;
 }
 
 // The limits and the next-due date, from the values in hand.
 void ExamCreator::workOut(Row &exam, const QVariantMap &given) const {
-  const std::function<int(const QString &)> position = [this](const QString &name) { return at(name); };
-  const RowValues values(exam, position);
+  const auto &limit = places_.limit;
+  LimitRules rules;
+  for (LimitKind kind : kLimitKinds) {
+    rules[kind].flag = exam[limit[kind][int(LimitField::Flag)]].toBool();
+    rules[kind].multiplier = decimalOf(exam[limit[kind][int(LimitField::Multiplier)]]);
+    rules[kind].constant = decimalOf(exam[limit[kind][int(LimitField::Constant)]]);
+  }
   Limits limits;
   try {
-    limits = CalcLimits(limitRulesFrom(values), values.decimal("Reference_Value"));
+    limits = CalcLimits(rules, decimalOf(exam[places_.reference]));
   } catch (const std::overflow_error &) {
     throw std::runtime_error("The acceptance limits of this reference value are too large to store.");
   }
-  for (LimitKind kind : kLimitKinds) {
-    const QString &name = limitFieldName(kind, LimitField::Limit);
-    if (!given.contains(name)) exam[at(name)] = limits[kind] ? QVariant::fromValue(*limits[kind]) : QVariant();
-  }
+  for (LimitKind kind : kLimitKinds)
+    if (!given.contains(limitFieldName(kind, LimitField::Limit)))
+      exam[limit[kind][int(LimitField::Limit)]] = limits[kind] ? QVariant::fromValue(*limits[kind]) : QVariant();
   if (!given.contains("NextTestDue")) {
-    const QDate due = NextTestDue(values.date("LastTest_Date"), values.integer("TF_Count"), values.text("TF_DM"));
-    exam[at("NextTestDue")] = due.isValid() ? QVariant(due) : QVariant();
+    const QDate due = NextTestDue(exam[places_.lastTest].toDate(), exam[places_.intervalCount].toInt(),
+                                  exam[places_.intervalUnit].toString());
+    exam[places_.nextDue] = due.isValid() ? QVariant(due) : QVariant();
   }
 }
 
@@ -106,10 +110,16 @@ QString ExamCreator::create(const QString &compId, const QString &examDefId, con
   exam[at("EXAM_ID")] = examId;
   exam[at("COMP_ID")] = compId;
   exam[at("EXAMDEF_ID")] = examDefId;
-  if (!given.contains("SeqNo")) exam[at("SeqNo")] = nextPlace(compId);
-  for (int i = 0; i < columns_.size(); ++i) insert_.set(columns_[i], exam[i]);
-  setRecordStamp(insert_, user_);
+  int &last = lastPlace(compId);
+  if (!given.contains("SeqNo")) exam[at("SeqNo")] = last + 1;
+  last = qMax(last, exam[at("SeqNo")].toInt());
+  // Values stay bound from one exam to the next (exams of one definition differ in a few), the
+  // record stamp as bound at the start.
+  for (const char *stamp : {"Modified", "ModifiedBy"}) exam[at(stamp)] = written_[at(stamp)];
+  for (int i = 0; i < columns_.size(); ++i)
+    if (!(exam[i] == written_[i]) || exam[i].isNull() != written_[i].isNull()) insert_.set(columns_[i], exam[i]);
   insert_.exec();
+  written_ = std::move(exam);
   return examId;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include "plan/exam_limits.h"
 #include "plan/stored_rows.h"
 #include <QHash>
+#include <array>
 #include <QVariantMap>
 
 namespace quenda::plan {
@@ -26,7 +28,7 @@ public:
 private:
   using Row = QVariantList;  // an exam's values, in the order of columns_
   const Row &definition(const QString &examDefId);
-  int nextPlace(const QString &compId);
+  int &lastPlace(const QString &compId);
   int at(const QString &column) const;
   void workOut(Row &exam, const QVariantMap &given) const;
 
@@ -35,7 +37,13 @@ private:
   db::Statement lastPlace_;
   QStringList columns_;
   QHash<QString, int> positions_;
+  struct Places {  // of the columns the limits and the next-due date are worked out from
+    std::array<std::array<int, 4>, 4> limit;  // by LimitKind and LimitField
+    int reference, lastTest, intervalCount, intervalUnit, nextDue;
+  } places_;
   RowWrite insert_;
+  Row written_;  // what is bound to insert_
+  QHash<QString, int> lastPlaces_;  // the highest SeqNo by COMP_ID, of the components met
   QHash<QString, Row> read_;  // definitions by key, each read once, as exam rows
 };
 

@@ -59,5 +59,10 @@ TEST_F(PlanFixture, ExamCreatedInOneGoStoresWhatTheEditorStores) {
     }
     EXPECT_EQ(storedExam(dm->adcPlant, compId), editor);
   }
+  // The next exam of the last component takes the place after the one given.
+  const QString compId = dm->tblComponents.fieldByName("COMP_ID").asString();
+  db::Transaction transaction(dm->adcPlant);
+  creator.create(compId, addDefinition("P", "NEXT", "Next", 1, 1), {});
+  EXPECT_EQ(plantRows("SELECT MAX(SeqNo) FROM EXAMS WHERE COMP_ID = ?", {compId}).first().first().toInt(), 8);
   EXPECT_THROW(creator.create("X", "NOSUCHKEY", {}), std::runtime_error);
 }
