@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench package package-test clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,13 @@ test: build
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quenda_bench
 	@$(BUILD_DIR)/bench/quenda_bench
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/quenda_*.deb
+
+# Installs the package on this machine, checks it as an unprivileged user, and removes it.
+package-test: package
+	@bash scripts/package-test.sh $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR)

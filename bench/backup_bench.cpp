@@ -3,6 +3,7 @@
 #include "admin/db_backup.h"
 #include "admin/db_restore.h"
 #include "bench_database.h"
+#include "storage/structure_check.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,22 +20,21 @@ struct BenchDataFolder {
 
   BenchDataFolder() {
     QDir().mkpath(data + "~ABC1");
+    // Restore takes only databases exactly as the shipped structure files make them.
+    quenda::storage::VerifyStructure(data, QUENDA_SOURCE_DIR "/install/Quenda.ads", true, "Local");
+    quenda::storage::VerifyStructure(data + "~ABC1/", QUENDA_SOURCE_DIR "/install/QuendaPlant.ads", true, "Local");
     quenda::db::Connection ops;
     ops.setPath(data);
     ops.connectDatabase();
-    ops.exec("CREATE TABLE USERS (ID INTEGER PRIMARY KEY, USERNAME TEXT, PASSWORD TEXT)");
-    ops.exec("INSERT INTO USERS (USERNAME, PASSWORD) VALUES ('JSMITH', 'hash')");
+    ops.exec("INSERT INTO QUENDAPS (USERNAME, PASSWORD) VALUES ('JSMITH', 'hash')");
     quenda::db::Connection plant;
     plant.setPath(data + "~ABC1/");
     plant.connectDatabase();
-    plant.exec("CREATE TABLE HISTORY (ID INTEGER PRIMARY KEY, COMP_NO TEXT, EXAM_ID TEXT, TEST_DATE TEXT, "
-               "RESULT REAL, STATUS TEXT, NOTES TEXT)");
-    plant.exec("CREATE INDEX HISTORY_COMP ON HISTORY (COMP_NO, TEST_DATE)");
-    insertRows(plant, "INSERT INTO HISTORY (COMP_NO, EXAM_ID, TEST_DATE, RESULT, STATUS, NOTES) VALUES (?, ?, ?, ?, ?, ?)",
+    insertRows(plant, "INSERT INTO HISTORY (COMP_ID, EXAM_ID, Test_Date, Measured_Value, Status, Notes) VALUES (?, ?, ?, ?, ?, ?)",
                kHistoryRows, [](int i) {
                  return QVariantList{QString("P-%1").arg(i % 2000, 5, 10, QChar('0')), QString("EX%1").arg(i % 37),
                                      QString("20%1-%2-%3").arg(10 + i % 14).arg(1 + i % 12, 2, 10, QChar('0')).arg(1 + i % 28, 2, 10, QChar('0')),
-                                     i * 0.25, i % 5 ? "ACCEPTABLE" : "ALERT", QString("Reading %1 within limits").arg(i)};
+                                     i * 0.25, i % 5 ? "N" : "A", QString("Reading %1 within limits").arg(i)};
                });
   }
 };
@@ -46,7 +46,7 @@ void backupRestoreOurs(benchmark::State &state) {
   QDir().mkpath(target);
   for (auto _ : state) {
     quenda::BackupDataFolder(folder.data, archive, nullptr);
-    quenda::RestoreDataFolder(archive, target, nullptr);
+    quenda::RestoreDataFolder(archive, target, QUENDA_SOURCE_DIR "/install/", nullptr);
   }
 }
 

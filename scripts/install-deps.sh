@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libzip-dev libcurl4-openssl-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation xdg-utils qt6-svg-dev
-  libxlsxwriter-dev poppler-utils
+  poppler-utils dpkg-dev
 )
 
 missing=()

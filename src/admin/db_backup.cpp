@@ -1,6 +1,7 @@
 #include "admin/db_backup.h"
 #include "admin/archive_progress.h"
 #include "admin/backup_manifest.h"
+#include "base/data_folder_lock.h"
 #include "base/path_helpers.h"
 #include "db/connection.h"
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QThread>
 #include <cmath>
 #include <fcntl.h>
@@ -91,6 +91,18 @@ void syncPath(const QString &path, bool folder) {
   ::close(fd);
 }
 
+// A backup works in a hidden folder beside the archive: the snapshots and the archive being
+// written. It holds the folder as maintenance holds a data folder, so the folder of a backup
+// that was killed can be told from a live one's.
+constexpr char kWorkPattern[] = ".quenda-backup-";
+
+void removeAbandonedWork(const QString &targetDir) {
+  const QStringList names =
+      QDir(targetDir).entryList({QString(kWorkPattern) + '*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QString &name : names)
+    if (!DataFolderLocked(targetDir + '/' + name)) QDir(targetDir + '/' + name).removeRecursively();
+}
+
 } // namespace
 
 QStringList BackupFileList(const QString &dataFolder) {
@@ -119,9 +131,11 @@ void BackupDataFolder(const QString &dataFolder, const QString &archive, Archive
   const QFileInfo target(archive);
   const QString targetDir = target.absolutePath();
 
+  removeAbandonedWork(targetDir);
   // Snapshots and the new archive stay beside the target, private to this user.
-  QTemporaryDir snapshots(targetDir + "/.quenda-backup-XXXXXX");
-  if (!snapshots.isValid()) fail(QString("Unable to write to the folder [%1].").arg(targetDir));
+  QTemporaryDir work(targetDir + '/' + kWorkPattern + "XXXXXX");
+  DataFolderLock held;
+  if (!work.isValid() || !held.acquire(work.path())) fail(QString("Unable to write to the folder [%1].").arg(targetDir));
   QList<ManifestEntry> manifest;
   QStringList sources;
   for (const QString &name : names) {
@@ -129,7 +143,7 @@ void BackupDataFolder(const QString &dataFolder, const QString &archive, Archive
     if (progress) progress->itemProgress("Adding  ", name, 0);
     QString source = folder + name;
     if (name.endsWith(db::Connection::databaseFileName())) {
-      const QString copy = snapshots.filePath(QString::number(sources.size()) + ".db");
+      const QString copy = work.filePath(QString::number(sources.size()) + ".db");
       snapshotDatabase(source, copy);
       source = copy;
     }
@@ -138,10 +152,11 @@ void BackupDataFolder(const QString &dataFolder, const QString &archive, Archive
   }
   const QByteArray manifestText = WriteManifest(manifest);
 
-  QTemporaryFile partial(targetDir + "/." + target.fileName() + ".XXXXXX.part");
-  if (!partial.open()) fail(QString("Unable to write to the folder [%1].").arg(targetDir));
-  partial.close();  // created 0600; libzip keeps that mode when it replaces the file
-  const QString partialPath = partial.fileName();
+  const QString partialPath = work.filePath("archive.part");
+  // Made 0600 first: libzip keeps the mode of the file it replaces.
+  const int partial = ::open(QFile::encodeName(partialPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (partial < 0) fail(QString("Unable to write to the folder [%1].").arg(targetDir));
+  ::close(partial);
 
   int error = 0;
   zip_t *zip = zip_open(QFile::encodeName(partialPath).constData(), ZIP_TRUNCATE, &error);
@@ -177,7 +192,6 @@ void BackupDataFolder(const QString &dataFolder, const QString &archive, Archive
   syncPath(partialPath, false);
   if (::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
     fail(QString("Unable to write the backup file [%1].").arg(archive));
-  partial.setAutoRemove(false);
   syncPath(targetDir, true);
   if (progress) progress->finished();
 }

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cmath>
 
 namespace quenda {
@@ -59,7 +60,7 @@ public:
       return false;
     }
     if (owner_.otherUsersRunning(true)) return false;
-    semaphore_ = CreateSemaphoreFile(owner_.folder_);
+    renewSemaphore();
     return semaphore_;
   }
   void run() {
@@ -69,7 +70,10 @@ public:
   }
   // Connecting the data module's operations connection and closing it again takes the
   // workstation's semaphore file with it; the operation still holds the folder.
-  void renewSemaphore() { semaphore_ = CreateSemaphoreFile(owner_.folder_); }
+  void renewSemaphore() {
+    semaphore_ = CreateSemaphoreFile(owner_.folder_);
+    SetSemaphoreUser(owner_.folder_, WorkstationNumber(), owner_.dm_.UserName());
+  }
 
 private:
   DbMaintenance &owner_;
@@ -97,6 +101,14 @@ bool DbMaintenance::otherUsersRunning(bool holdingFolder) {
   return true;
 }
 
+QString DbMaintenance::backupDialogFolder() const {
+  const QString last = dm_.WorkstationSettings().ReadString(kSystem, "BkUpDir", QString());
+  if (QDir::isAbsolutePath(last) && QFileInfo(last).isDir() && QDir(last) != QDir(dm_.HomeDir()))
+    return IncludeBackslash(last);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return IncludeBackslash(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+}
+
 void DbMaintenance::reportOtherUsers(const QStringList &who) { InformationBox(kOtherUsers + "\n\n" + who.join('\n')); }
 
 bool DbMaintenance::ChangeDataFolder(const QString &path) {
@@ -107,8 +119,10 @@ bool DbMaintenance::ChangeDataFolder(const QString &path) {
     return false;
   }
   if (target == folder_ || !CheckDataFolder(target)) return false;
-  folder_ = IncludeBackslash(QFileInfo(target).absoluteFilePath());
-  storage::WriteAlias(dm_.HomeDir(), "QUENDA", folder_, storage::kTypeAdt);
+  const QString folder = IncludeBackslash(QFileInfo(target).absoluteFilePath());
+  // This workstation's alias: the program folder's file is every user's default.
+  storage::WriteAlias(dm_.AliasFiles(), "QUENDA", folder, storage::kTypeAdt);
+  folder_ = folder;
   RecoverInterruptedMaintenance(folder_);
   ReadPlantFolders();
   return true;
@@ -176,7 +190,7 @@ void DbMaintenance::CheckFiles() {
       for (const QString &plant : plantFolders_) {
         const QString path = folder_ + plant + "/";
         log("CHECKING PLANT TABLES: " + plant.mid(1) + "...");
-        storage::WriteAlias(dm_.HomeDir(), "QUENDAPLANT", path, storage::kTypeAdt);
+        storage::WriteAlias(dm_.AliasFiles(), "QUENDAPLANT", path, storage::kTypeAdt);
         log("Checking standard tables...");
         QDir().mkpath(path + "Photos");
         QDir().mkpath(path + "Validation");
@@ -238,53 +252,82 @@ void DbMaintenance::PackFiles() {
 }
 
 void DbMaintenance::BackupFiles() {
-  if (otherUsersRunning(false)) return;
+  backup([this]() -> std::optional<QString> {
+    const QString proposed = backupDialogFolder() + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk";
+    const std::optional<QString> chosen = prompter().saveFile("Backup Quenda Database", proposed, kBackupFilter);
+    if (!chosen) return std::nullopt;
+    return withQbkExtension(*chosen);
+  });
+}
+
+bool DbMaintenance::BackupTo(const QString &archive) {
+  return backup([&] { return std::optional<QString>(archive); });
+}
+
+bool DbMaintenance::backup(const std::function<std::optional<QString>()> &chooseArchive) {
+  if (otherUsersRunning(false)) return false;
   TIniOut &settings = dm_.WorkstationSettings();
   QString failure;
   {
     Operation operation(*this);
-    if (!operation.start()) return;
-    const QString folder = settings.ReadString(kSystem, "BkUpDir", "A:");
-    const QString proposed = IncludeBackslash(folder) + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk";
-    const std::optional<QString> chosen = prompter().saveFile("Backup Quenda Database", proposed, kBackupFilter);
-    if (!chosen) return;
+    if (!operation.start()) return false;
+    const std::optional<QString> archive = chooseArchive();
+    if (!archive) return false;
     operation.run();
-    const QString archive = withQbkExtension(*chosen);
     // The old archive is replaced only by a complete new one, so it is not deleted here.
-    if (QFileInfo::exists(archive) &&
-        !ConfirmYesNo("Are you sure you want to overwrite the existing backup [" + archive + "]?"))
-      return;
+    if (QFileInfo::exists(*archive) &&
+        !ConfirmYesNo("Are you sure you want to overwrite the existing backup [" + *archive + "]?"))
+      return false;
     try {
       std::unique_ptr<ArchiveProgress> progress =
           showProgress ? showProgress("Creating Quenda Database Backup...") : nullptr;
-      settings.WriteString(kSystem, "BkUpDir", QFileInfo(archive).absolutePath());
-      settings.WriteString(kSystem, "BkUpFile", QFileInfo(archive).fileName());
-      BackupDataFolder(folder_, archive, progress.get());
+      settings.WriteString(kSystem, "BkUpDir", QFileInfo(*archive).absolutePath());
+      settings.WriteString(kSystem, "BkUpFile", QFileInfo(*archive).fileName());
+      BackupDataFolder(folder_, *archive, progress.get());
       progress.reset();
       settings.WriteInteger(kSystem, "LastBackup", int(std::floor(DateToDayNumber(QDate::currentDate()))));
+      return true;
     } catch (const ArchiveCancelled &) {
       // The user stopped it: the previous archive is still there, nothing to say.
+      return false;
     } catch (const std::exception &e) {
       failure = QString::fromUtf8(e.what());
     }
   }
-  if (!failure.isEmpty()) ErrorBox(failure);
+  ErrorBox(failure);
+  return false;
 }
 
 void DbMaintenance::RestoreFromBackup() {
-  if (otherUsersRunning(false)) return;
-  if (confirmRestore && !confirmRestore()) return;
+  const RestoreOutcome outcome =
+      restore([this] { return prompter().openFile("Restore Quenda Database", backupDialogFolder(), kBackupFilter); });
+  if (outcome == RestoreOutcome::NotRun) return;
+  // Also after a failed restore: the folder is as it was, and the user may still want it checked.
+  ReadPlantFolders();
+  if (ConfirmYesNo("Run Check Files on the restored files?")) CheckFiles();
+  if (ConfirmYesNo("Reindex and Pack restored files?")) PackFiles();
+}
+
+bool DbMaintenance::RestoreFrom(const QString &archive) {
+  const RestoreOutcome outcome = restore([&] { return std::optional<QString>(archive); });
+  ReadPlantFolders();
+  return outcome == RestoreOutcome::Done;
+}
+
+DbMaintenance::RestoreOutcome DbMaintenance::restore(const std::function<std::optional<QString>()> &chooseArchive) {
+  if (otherUsersRunning(false)) return RestoreOutcome::NotRun;
+  if (confirmRestore && !confirmRestore()) return RestoreOutcome::NotRun;
   QString failure;
   {
     Operation operation(*this);
-    if (!operation.start()) return;
+    if (!operation.start()) return RestoreOutcome::NotRun;
     operation.run();
-    const QString folder = dm_.WorkstationSettings().ReadString(kSystem, "BkUpDir", "A:");
-    const std::optional<QString> chosen = prompter().openFile("Restore Quenda Database", folder, kBackupFilter);
-    if (!chosen) return;
+    const std::optional<QString> chosen = chooseArchive();
+    if (!chosen) return RestoreOutcome::NotRun;
     try {
       std::unique_ptr<ArchiveProgress> progress = showProgress ? showProgress("Reading Quenda Backup...") : nullptr;
-      RestoreDataFolder(*chosen, folder_, progress.get());
+      RestoreDataFolder(*chosen, folder_, dm_.HomeDir(), progress.get());
+      return RestoreOutcome::Done;
     } catch (const ArchiveCancelled &) {
       failure = "The restore was cancelled. The data folder is unchanged.";
     } catch (const std::exception &e) {
@@ -292,10 +335,8 @@ void DbMaintenance::RestoreFromBackup() {
                 QString::fromUtf8(e.what());
     }
   }
-  if (!failure.isEmpty()) ErrorBox(failure);
-  ReadPlantFolders();
-  if (ConfirmYesNo("Run Check Files on the restored files?")) CheckFiles();
-  if (ConfirmYesNo("Reindex and Pack restored files?")) PackFiles();
+  ErrorBox(failure);
+  return RestoreOutcome::Failed;
 }
 
 } // namespace quenda

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quenda {
 
@@ -25,14 +26,19 @@ public:
   QStringList PlantFolders() const { return plantFolders_; }
   void ReadPlantFolders();
 
-  // Makes path the folder worked on (and the data folder alias); false when refused or
-  // unchanged. The program folder is refused; a missing folder is created after asking.
+  // Makes path the folder worked on and this workstation's data folder alias, which the
+  // program connects to afterwards; false when refused or unchanged. The program folder is
+  // refused; a missing folder is created after asking.
   bool ChangeDataFolder(const QString &path);
 
   void CheckFiles();
   void PackFiles();
   void BackupFiles();
   void RestoreFromBackup();
+  // The batch tool's backup and restore: the same holding of the folder and the same archive
+  // rules, with the archive named up front. False, after the message, when refused or failed.
+  bool BackupTo(const QString &archive);
+  bool RestoreFrom(const QString &archive);
 
   // A progress line; clear starts a new log.
   std::function<void(const QString &line, bool clear)> onLog;
@@ -49,6 +55,12 @@ private:
   // Tells the user who else is in the folder; true when anybody is.
   bool otherUsersRunning(bool holdingFolder);
   void reportOtherUsers(const QStringList &who);
+  // Where the backup and restore dialogs open: the folder of the last backup, else the user's
+  // documents; never the program folder.
+  QString backupDialogFolder() const;
+  bool backup(const std::function<std::optional<QString>()> &chooseArchive);
+  enum class RestoreOutcome { NotRun, Done, Failed };
+  RestoreOutcome restore(const std::function<std::optional<QString>()> &chooseArchive);
   bool connect(db::Connection &connection, const QString &folder);
   void checkDatabase(db::Connection &connection, const QString &folder, const QString &structureFile, bool plant);
   void packDatabase(const QString &folder);

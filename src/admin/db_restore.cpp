@@ -5,6 +5,8 @@
 #include "base/folder_swap.h"
 #include "base/path_helpers.h"
 #include "db/connection.h"
+#include "db/db_error.h"
+#include "storage/exact_structure.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -128,9 +130,46 @@ void checkDatabase(const QString &file, const QString &name) {
   if (result != "ok") fail(QString("The database [%1] in the backup is damaged.").arg(name));
 }
 
+// A database restored into a data folder must be exactly what the program's structure files
+// and the engine make: a trigger or view from elsewhere would act on every later change.
+void checkStructure(const QString &staging, const QString &path, const QString &structureFolder) {
+  const QString structureFile = structureFolder + (path.contains('/') ? "QuendaPlant.ads" : "Quenda.ads");
+  QString difference;
+  try {
+    difference = storage::ExactStructureDifference(QFileInfo(staging + path).absolutePath(), structureFile);
+  } catch (const db::DbError &e) {
+    difference = e.message();
+  }
+  if (!difference.isEmpty())
+    fail(QString("The database [%1] in the backup cannot be restored: %2.").arg(path, difference));
+}
+
+// The archive, opened with libzip's consistency check. An archive holding two entries of one
+// name is opened without it, so that the entries' check can name the entry.
+Zip openArchive(const QString &archive) {
+  const QByteArray path = QFile::encodeName(archive);
+  int error = 0;
+  Zip zip(zip_open(path.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  if (!zip && error == ZIP_ER_EXISTS) zip.reset(zip_open(path.constData(), ZIP_RDONLY, &error));
+  if (zip) return zip;
+  zip_error_t zipError;
+  zip_error_init_with_code(&zipError, error);
+  const QString text = QString::fromUtf8(zip_error_strerror(&zipError));
+  zip_error_fini(&zipError);
+  fail(QString("The backup file cannot be opened: %1").arg(text));
+}
+
 // Checks every entry's name and kind against the manifest; gives the manifest entry of each
 // archive index.
 QHash<zip_uint64_t, ManifestEntry> checkEntries(zip_t *zip) {
+  QSet<QString> names;
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
+    const char *raw = zip_get_name(zip, i, 0);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (names.contains(name)) fail(QString("The backup holds the entry [%1] twice.").arg(name));
+    names.insert(name);
+  }
   const zip_int64_t manifestIndex = zip_name_locate(zip, kManifestName, 0);
   zip_stat_t stat;
   if (manifestIndex < 0 || zip_stat_index(zip, zip_uint64_t(manifestIndex), 0, &stat) < 0 ||
@@ -144,7 +183,6 @@ QHash<zip_uint64_t, ManifestEntry> checkEntries(zip_t *zip) {
   if (!listed.contains(db::Connection::databaseFileName())) fail("The backup holds no Quenda database.");
 
   QHash<zip_uint64_t, ManifestEntry> entries;
-  const zip_int64_t count = zip_get_num_entries(zip, 0);
   for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
     if (zip_int64_t(i) == manifestIndex) continue;
     const char *raw = zip_get_name(zip, i, 0);
@@ -162,18 +200,10 @@ QHash<zip_uint64_t, ManifestEntry> checkEntries(zip_t *zip) {
 
 } // namespace
 
-void RestoreDataFolder(const QString &archive, const QString &dataFolder, ArchiveProgress *progress,
-                       void (*afterStep)(const char *)) {
+void RestoreDataFolder(const QString &archive, const QString &dataFolder, const QString &structureFolder,
+                       ArchiveProgress *progress, void (*afterStep)(const char *)) {
   const QString folder = IncludeBackslash(QFileInfo(dataFolder).absoluteFilePath());
-  int error = 0;
-  Zip zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-  if (!zip) {
-    zip_error_t zipError;
-    zip_error_init_with_code(&zipError, error);
-    const QString text = QString::fromUtf8(zip_error_strerror(&zipError));
-    zip_error_fini(&zipError);
-    fail(QString("The backup file cannot be opened: %1").arg(text));
-  }
+  const Zip zip = openArchive(archive);
   const QHash<zip_uint64_t, ManifestEntry> entries = checkEntries(zip.get());
 
   const QString staging = SwapStagingFolder(folder);
@@ -190,9 +220,22 @@ void RestoreDataFolder(const QString &archive, const QString &dataFolder, Archiv
       zip_stat_index(zip.get(), index, 0, &stat);
       extractEntry(zip.get(), index, stat, entries[index], staging, folders, progress);
     }
+    QStringList databases;
     for (const ManifestEntry &entry : entries)
-      if (entry.path.endsWith(db::Connection::databaseFileName())) checkDatabase(staging + entry.path, entry.path);
+      if (entry.path.endsWith(db::Connection::databaseFileName())) databases << entry.path;
+    databases.sort();
+    for (const QString &database : databases) {
+      checkDatabase(staging + database, database);
+      checkStructure(staging, database, IncludeBackslash(structureFolder));
+    }
     for (const QString &f : folders) syncPath(f, true);
+    // What the archive does not hold stays as it is. A database it replaces loses its
+    // journal, which belongs to the old file.
+    KeepUnreplacedContent(folder, staging, [&databases](const QString &relative) {
+      for (const QString &companion : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (relative.endsWith(companion) && databases.contains(relative.chopped(companion.size()))) return true;
+      return false;
+    });
   } catch (...) {
     QDir(staging).removeRecursively();
     throw;

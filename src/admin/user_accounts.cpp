@@ -7,6 +7,7 @@
 #include "db/transaction.h"
 #include "shell/messages.h"
 #include "shell/password_hash.h"
+#include "shell/rights.h"
 #include "shell/shell_ui.h"
 #include "shell/try_edit.h"
 #include <QScopedValueRollback>
@@ -19,8 +20,6 @@ constexpr const char *kDefaultsTable = "QUENDAPS_D.ADT";
 // The hash of the administration password. The older integer key field is never used: a
 // 28-bit check value cannot guard the accounts.
 constexpr const char *kAdminHashField = "QXHash";
-// A record locked by another workstation is tried once more after a pause.
-constexpr int kLockAttempts = 2;
 } // namespace
 
 void CopyFieldsByName(const db::Dataset &from, db::Dataset &to) {
@@ -239,6 +238,15 @@ void UserAccounts::DeleteUser() {
 
 void UserAccounts::CancelUser() {
   if (tblUsers.isEditing() && ConfirmCancelChanges()) tblUsers.cancel();
+}
+
+void UserAccounts::GrantAllRights() {
+  if (!tblUsers.isEditing()) return;
+  QScopedValueRollback setting(settingRights_, true);
+  for (int right = 1; right <= kRightFieldCount; ++right)
+    if (db::Field *field = tblUsers.findField(RightFieldName(right))) field->setValue(true);
+  for (const RightsGroup &group : RightsGroups())
+    if (db::Field *letter = tblUsers.findField(group.letterField)) letter->setValue(kGroupAll);
 }
 
 void UserAccounts::setNewPassword(const QString &password) { newPassword_ = password.toUpper(); }

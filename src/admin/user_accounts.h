@@ -61,6 +61,9 @@ public:
   // The new password typed for the record being edited; empty keeps the stored one.
   void setNewPassword(const QString &password);
 
+  // Every right of the user record being edited, at once (the first account's, for one).
+  void GrantAllRights();
+
   void SaveDefaults();
   void AssignDefaults();
   void ClearDefaults();

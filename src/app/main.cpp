@@ -61,7 +61,7 @@ int main(int argc, char **argv) {
   if (!instance.claim()) return 0;
 
   const quenda::SessionFolders folders =
-      quenda::SessionFolders::forExecutable(QCoreApplication::applicationDirPath());
+      quenda::SessionFolders::forExecutable(quenda::ProgramFolderFor(QCoreApplication::applicationDirPath()));
   quenda::installQtUi(folders.homeDir);
   if (!quenda::CreatePrivateFolder(folders.privateDir)) {
     quenda::ErrorBox(quenda::msg::k1006);

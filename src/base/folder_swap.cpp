@@ -2,8 +2,10 @@
 #include "base/data_folder_lock.h"
 #include "base/path_helpers.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
@@ -36,11 +38,58 @@ QString parentOf(const QString &folder) { return QFileInfo(withoutSeparator(fold
 
 bool exists(const QString &folder) { return QFileInfo(withoutSeparator(folder)).isDir(); }
 
+[[noreturn]] void cannotKeep(const QString &path) {
+  throw std::runtime_error(QString("Unable to keep [%1] in the restored folder.").arg(path).toStdString());
+}
+
+// One file, link or copy of it into the staging folder.
+void keepFile(const QFileInfo &from, const QString &to) {
+  const QByteArray source = QFile::encodeName(from.filePath()), target = QFile::encodeName(to);
+  if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) == 0) return;
+  if (from.isSymLink()) {
+    char link[4096];
+    const ssize_t size = ::readlink(source.constData(), link, sizeof link - 1);
+    if (size < 0) cannotKeep(from.filePath());
+    link[size] = '\0';
+    if (::symlink(link, target.constData()) != 0) cannotKeep(from.filePath());
+  } else if (from.isFile()) {
+    if (!QFile::copy(from.filePath(), to)) cannotKeep(from.filePath());
+  }
+  // Sockets and pipes belong to the processes that made them.
+}
+
 } // namespace
 
 QString SwapStagingFolder(const QString &folder) { return IncludeBackslash(withoutSeparator(folder) + ".restoring"); }
 
 QString SwapReplacedFolder(const QString &folder) { return IncludeBackslash(withoutSeparator(folder) + ".replaced"); }
+
+void KeepUnreplacedContent(const QString &folder, const QString &staging,
+                           const std::function<bool(const QString &relative)> &leaveOut) {
+  const QString from = withoutSeparator(folder), to = withoutSeparator(staging);
+  QSet<QString> changed;
+  QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    const QString relative = info.filePath().mid(from.size() + 1);
+    const QString target = to + '/' + relative;
+    const QString parent = QFileInfo(target).absolutePath();
+    if (info.isDir() && !info.isSymLink()) {
+      if (QFileInfo(target).isDir()) continue;
+      if (!QDir().mkpath(target)) cannotKeep(info.filePath());
+      QFile::setPermissions(target, info.permissions());
+      changed.insert(parent);
+      continue;
+    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || (leaveOut && leaveOut(relative))) continue;
+    if (!QDir().mkpath(parent)) cannotKeep(info.filePath());
+    keepFile(info, target);
+    changed.insert(parent);
+  }
+  for (const QString &f : changed) syncFolder(f);
+}
 
 void SwapInStagingFolder(const QString &folder, void (*afterStep)(const char *)) {
   const QString staging = SwapStagingFolder(folder);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace quenda {
 
@@ -12,6 +13,14 @@ namespace quenda {
 QString SwapStagingFolder(const QString &folder);
 // Where the old content waits until the new is in place ("Data.replaced/").
 QString SwapReplacedFolder(const QString &folder);
+
+// Puts into the staging folder everything of folder it does not hold yet (what the new content
+// does not replace stays), except the files leaveOut names (paths relative to folder,
+// '/'-separated). Files are hard links where the file system allows (a lock held on one, such
+// as the maintenance lock, then goes with the folder), copies elsewhere; links stay links.
+// Throws runtime_error naming what could not be kept.
+void KeepUnreplacedContent(const QString &folder, const QString &staging,
+                           const std::function<bool(const QString &relative)> &leaveOut);
 
 // Renames folder aside and the staging folder in, then removes the old content. On an error
 // before the new content is in place the old is put back, and a runtime_error is thrown.

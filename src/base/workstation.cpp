@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
@@ -39,8 +40,9 @@ quint32 WorkstationNumber() {
   return WorkstationNumberOf(machine, currentUserName());
 }
 
-QString SemaphoreFilePath(const QString &folder, quint32 workstation) {
-  return IncludeBackslash(folder) + QString::number(workstation) + ".~~~";
+QString SemaphoreFilePath(const QString &folder, quint32 workstation, qint64 process) {
+  return IncludeBackslash(folder) + QString::number(workstation) + '-' +
+         QString::number(process < 0 ? qint64(::getpid()) : process) + ".~~~";
 }
 
 bool AnyUserConnected(const QString &folder) {
@@ -54,6 +56,21 @@ std::map<QString, int> &heldSemaphores() {
   static std::map<QString, int> files;
   return files;
 }
+
+// "pc-7 (anna), quenda-cli, logged in as JSMITH"
+QByteArray announcement(const QString &user) {
+  QString who = QSysInfo::machineHostName() + " (" + currentUserName() + "), " +
+                QString::fromLocal8Bit(program_invocation_short_name);
+  if (!user.isEmpty()) who += ", logged in as " + user;
+  return (who + '\n').toUtf8();
+}
+
+void announce(int fd, const QString &user) {
+  const QByteArray who = announcement(user);
+  if (ftruncate(fd, 0) == 0 && ::pwrite(fd, who.constData(), size_t(who.size()), 0) < 0) {
+    // The text is only shown to the database manager; the lock is what counts.
+  }
+}
 } // namespace
 
 bool CreateSemaphoreFile(const QString &folder, quint32 workstation) {
@@ -65,15 +82,17 @@ bool CreateSemaphoreFile(const QString &folder, quint32 workstation) {
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    ::close(fd);  // another copy for the same user and machine holds it
+    ::close(fd);  // a process of the same number on a machine cloned from this one
     return true;
   }
-  const QByteArray who = (QSysInfo::machineHostName() + " (" + currentUserName() + ")\n").toUtf8();
-  if (ftruncate(fd, 0) == 0 && ::write(fd, who.constData(), who.size()) < 0) {
-    // The name is only shown to the database manager; the lock is what counts.
-  }
+  announce(fd, QString());
   heldSemaphores()[path] = fd;
   return true;
+}
+
+void SetSemaphoreUser(const QString &folder, quint32 workstation, const QString &user) {
+  if (auto held = heldSemaphores().find(SemaphoreFilePath(folder, workstation)); held != heldSemaphores().end())
+    announce(held->second, user);
 }
 
 void DeleteSemaphoreFile(const QString &folder, quint32 workstation) {

@@ -23,7 +23,8 @@ const char *kCommonHelp =
 
 QList<Command> allCommands() {
   QList<Command> all;
-  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << DemoCommands();
+  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << BackupCommands() << ReportCommands()
+      << DemoCommands();
   return all;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/cli_session.h"
+#include "base/data_folder_lock.h"
 #include "base/path_helpers.h"
 #include "cli/exit_codes.h"
 #include "shell/data_module.h"
@@ -32,6 +33,9 @@ CliSession::CliSession(CliContext &context, const CommandLine &line)
   }
   SessionFolders folders = SessionFolders::forExecutable(context.programDir);
   dataFolder_ = IncludeBackslash(QFileInfo(line.valueOr("data", workstationDataPath(folders))).absoluteFilePath());
+  // A restore killed between its renames leaves the folder aside: every command puts it back
+  // before it looks for it.
+  RecoverInterruptedMaintenance(dataFolder_);
   if (!CreatePrivateFolder(folders.privateDir))
     throw CliFailure(kBadInput, "cannot create the session folder " + folders.privateDir);
   // The tool works on the folder it was given without changing which folder this user's

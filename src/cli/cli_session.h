@@ -39,6 +39,8 @@ public:
   void initialise();
   // Stops with the program's permission message and exit code 3 unless the user has the right.
   void requireRight(int right);
+  // Whether the command has run longer than --timeout allows (never without it).
+  bool pastDeadline() const { return deadline_ && deadline_->hasExpired(); }
   // After a rule said no: exit code 3 when it was the permission message, 4 when a record was
   // locked elsewhere, else 1.
   [[noreturn]] void refused(const QString &fallback);

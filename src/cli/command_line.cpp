@@ -6,7 +6,7 @@ namespace quenda::cli {
 namespace {
 const QSet<QString> kValueOptions = {"data", "plant", "unit", "user", "rights", "filter", "format", "o",
                                      "surveillance", "date", "remarks", "exam", "last", "size", "seed", "timeout"};
-const QSet<QString> kFlags = {"help", "dry-run", "repair", "allow-same-day"};
+const QSet<QString> kFlags = {"help", "dry-run", "repair", "force", "allow-same-day"};
 const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help", "timeout"};
 } // namespace
 

@@ -26,5 +26,7 @@ QList<Command> SheetCommands();
 QList<Command> PlotCommands();
 QList<Command> MaintenanceCommands();
 QList<Command> DemoCommands();
+QList<Command> BackupCommands();
+QList<Command> ReportCommands();
 
 } // namespace quenda::cli

@@ -33,25 +33,27 @@ DemoPlant MakeDemoPlant(unsigned seed) {
   const auto normal = [&random](double sigma) { return std::normal_distribution<double>(0.0, sigma)(random); };
   DemoPlant demo;
 
-  // Exam definitions: limits as multiples of the reference (R).
+  // Exam definitions: limits as multiples of the reference (R). A plot's y title is the stored
+  // title followed by the axis scale and the closing bracket, so a title ends in its own
+  // opening bracket and units.
   QString defs = CsvLine({"RECORD_TYPE", "EXAM_CODE", "Exam_Name", "UR_Flag", "UR_Multiplier", "UR_Constant", "UA_Flag",
                           "UA_Multiplier", "UA_Constant", "LA_Flag", "LA_Multiplier", "LA_Constant", "LR_Flag",
                           "LR_Multiplier", "LR_Constant", "InputPrompt", "Units", "Y_AxisTitle", "Test_Type",
                           "Reference_Type", "TF_Count", "TF_DM"});
   defs += CsvLine({"P", "FLOW", "Pump flow rate", "true", "1.1", "", "false", "", "", "true", "0.95", "", "true", "0.9", "",
-                   "Flow (gpm)", "gpm", "Flow rate (gpm)", "1", "2", "3", "M"});
+                   "Flow (gpm)", "gpm", "Flow rate (gpm", "1", "2", "3", "M"});
   defs += CsvLine({"P", "DP", "Differential pressure", "true", "1.1", "", "false", "", "", "true", "0.93", "", "true", "0.9",
-                   "", "Differential pressure (psid)", "psid", "Differential pressure (psid)", "1", "2", "3", "M"});
+                   "", "Differential pressure (psid)", "psid", "Differential pressure (psid", "1", "2", "3", "M"});
   defs += CsvLine({"P", "VIB", "Vibration velocity, outboard bearing", "true", "6", "", "true", "2.5", "", "false", "", "",
-                   "false", "", "", "Vibration (in/s)", "in/s", "Vibration velocity (in/s)", "1", "2", "3", "M"});
+                   "false", "", "", "Vibration (in/s)", "in/s", "Vibration velocity (in/s", "1", "2", "3", "M"});
   defs += CsvLine({"P", "BRGT", "Bearing temperature", "true", "0", "200", "true", "0", "180", "false", "", "", "false", "",
-                   "", "Bearing temperature (deg F)", "deg F", "Bearing temperature (deg F)", "1", "1", "3", "M"});
+                   "", "Bearing temperature (deg F)", "deg F", "Bearing temperature (deg F", "1", "1", "3", "M"});
   defs += CsvLine({"V", "STRO", "Stroke time, open", "true", "1.5", "", "true", "1.25", "", "true", "0.75", "", "false", "",
-                   "", "Stroke time open (s)", "s", "Stroke time open (s)", "1", "2", "3", "M"});
+                   "", "Stroke time open (s)", "s", "Stroke time open (s", "1", "2", "3", "M"});
   defs += CsvLine({"V", "STRC", "Stroke time, close", "true", "1.5", "", "true", "1.25", "", "true", "0.75", "", "false",
-                   "", "", "Stroke time close (s)", "s", "Stroke time close (s)", "1", "2", "3", "M"});
+                   "", "", "Stroke time close (s)", "s", "Stroke time close (s", "1", "2", "3", "M"});
   defs += CsvLine({"V", "LEAK", "Seat leak test", "false", "", "", "false", "", "", "false", "", "", "false", "", "",
-                   "Pass (P) or fail (F)", "", "Pass / fail", "2", "0", "24", "M"});
+                   "Pass (P) or fail (F)", "", "Result (1 pass, 0 fail", "2", "0", "24", "M"});
   demo.files["examdefs"] = defs;
 
   const QStringList systems = {"RHR", "CS", "AFW", "CCW", "SW"};

@@ -5,6 +5,7 @@
 #include "cli/transfer_progress.h"
 #include "cli/value_text.h"
 #include "db/catalog.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "db/field.h"
@@ -48,14 +49,6 @@ private:
   QIODevice &file_;
   QByteArray block_;
   qint64 start_ = 0;
-};
-
-// A new component tells nobody: no window shows it, and its exams (a detail of it) need not
-// follow every row.
-struct QuietComponents {
-  db::Table &table;
-  explicit QuietComponents(db::Table &t) : table(t) { table.disableControls(); }
-  ~QuietComponents() { table.enableControls(); }
 };
 
 } // namespace
@@ -215,7 +208,8 @@ void Importer::readKeys() {
 }
 
 void Importer::cancelEdits() {
-  for (db::Dataset *d : {&dm_.tblExamDefinition, &dm_.tblComponents, &dm_.tblSurveillance, &dm_.tblSurvSteps})
+  for (db::Dataset *d :
+       std::initializer_list<db::Dataset *>{&dm_.tblExamDefinition, &dm_.tblComponents, &dm_.tblSurveillance, &dm_.tblSurvSteps})
     try {
       if (d->isEditing()) d->cancel();
     } catch (...) {
@@ -282,7 +276,9 @@ int Importer::run(QIODevice &file, qint64 firstOffset) {
     CsvRecord header;
     if (!reader.next(header)) throw RowError{1, "(file)", "the file is empty: a header row is needed"};
     checkHeader(header);
-    const QuietComponents quiet(dm_.tblComponents);
+    // A new component tells nobody: no window shows it, and its exams (a detail of it) need
+    // not follow every row.
+    const db::ControlsOff quiet{&dm_.tblComponents};
     progress_ = std::make_unique<TransferProgress>(s_.context().err, s_.context().progress);
     // The transaction takes the write lock at once: the keys read now stay true to the end.
     db::Transaction transaction(kind_.opsDatabase ? dm_.adcOps : dm_.adcPlant);

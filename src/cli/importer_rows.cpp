@@ -9,8 +9,10 @@ namespace quenda::cli {
 
 namespace {
 
-// The fields the status walk writes into a test: what a file says of them is not taken.
-const QStringList kJudgedTestFields = {"Status", "UR_Limit", "UA_Limit", "LA_Limit", "LR_Limit"};
+// What a file says of these is not taken: the status walk judges a test, and whoever imports
+// it records it.
+const QStringList kJudgedTestFields = {"Status",      "UR_Limit",    "UA_Limit",      "LA_Limit",
+                                       "LR_Limit",    "Recorded_By", "Recorded_On", "Recorded_Sheet"};
 // The fields a test is made of.
 const QStringList kTestFields = {"Test_Date", "Reference_Test", "Measured_Value", "SeqNo", "Procedure",
                                  "Procedure_Revision", "Test_Type", "Notes"};

@@ -4,6 +4,7 @@
 #include "cli/csv.h"
 #include "cli/exit_codes.h"
 #include "cli/value_text.h"
+#include "datasheets/sheet_rows_table.h"
 #include "db/db_error.h"
 #include "db/field.h"
 #include "db/transaction.h"
@@ -70,6 +71,9 @@ int runFill(CliContext &context, const CommandLine &line, const QStringList &arg
     for (const QString &column : QStringList{"Step_Number", "Test_MV"})
       if (!header.fields.contains(column)) throw fail(1, column, "the column is missing");
     db::Transaction transaction(dm.adcPlant);
+    // Found open above, but another workstation may have logged it since: inside the write
+    // transaction the stored flag is the last word.
+    RequireSheetOpen(dm.adcPlant, dm.tblTestSheet.fieldByName("SheetNo").asInteger());
     CsvRecord record;
     while (reader.next(record)) {
       if (record.fields.size() == 1 && record.fields[0].isEmpty()) continue;
@@ -100,6 +104,9 @@ int runFill(CliContext &context, const CommandLine &line, const QStringList &arg
   } catch (const CsvError &e) {
     if (rows.isEditing()) rows.cancel();
     throw fail(e.line(), "(csv)", e.reason());
+  } catch (const SheetNotOpen &e) {
+    if (rows.isEditing()) rows.cancel();
+    throw CliFailure(kBadInput, QString("%1 (nothing entered)").arg(QString::fromUtf8(e.what())));
   } catch (...) {
     if (rows.isEditing()) rows.cancel();
     rows.refresh();

@@ -32,9 +32,10 @@ const QList<TransferKind> &kinds() {
        .importRight = itTTIns, .exportRight = itCOOpn, .referenceSql = {"c.Component_Number", "e.EXAM_CODE"},
        .joins = "LEFT JOIN COMPONENTS c ON c.COMP_ID = t.COMP_ID LEFT JOIN EXAMS e ON e.EXAM_ID = t.EXAM_ID",
        .dateOrdered = true, .importRow = ImportTest},
-      {.name = "sheets", .table = "TESTSHEET_DATA", .references = {"Procedure", "Logged", "LoggedOn", "Component_Number"},
+      {.name = "sheets", .table = "TESTSHEET_DATA",
+       .references = {"Procedure", "Logged", "LoggedOn", "LoggedBy", "Component_Number"},
        .hidden = QStringList{"SURV_ID", "EXAM_ID", "EXAMDEF_ID", "COMP_ID"} + kStamps, .key = {"SheetNo", "SeqNo"},
-       .exportRight = tsTSOpn, .referenceSql = {"s.Procedure", "h.Logged", "h.LoggedOn", "c.Component_Number"},
+       .exportRight = tsTSOpn, .referenceSql = {"s.Procedure", "h.Logged", "h.LoggedOn", "h.LoggedBy", "c.Component_Number"},
        .joins = "LEFT JOIN TestSheet h ON h.SheetNo = t.SheetNo LEFT JOIN SURVEILLANCE s ON s.SURV_ID = h.SURV_ID "
                 "LEFT JOIN COMPONENTS c ON c.COMP_ID = t.COMP_ID"},
   };

@@ -2,6 +2,7 @@
 #include "base/status.h"
 #include "base/text_helpers.h"
 #include "db/dataset.h"
+#include <stdexcept>
 
 namespace quenda {
 
@@ -30,7 +31,13 @@ void readLimit(const db::Dataset &row, const char *prefix, bool &flag, std::opti
 std::optional<Decimal> TestValueFromText(const QString &typed, int testType) {
   const QString t = TrimControls(typed);
   if (t.isEmpty()) return std::nullopt;
-  if (testType == 1) return numberOrZero(t);
+  if (testType == 1) {
+    try {
+      return Decimal::parse(t);
+    } catch (const std::invalid_argument &) {
+      throw std::invalid_argument(QString("'%1' is not a number.").arg(t).toStdString());
+    }
+  }
   const QChar first = firstUpper(t);
   return Decimal::fromInt(first == '1' || first == 'P' ? 1 : 0);
 }

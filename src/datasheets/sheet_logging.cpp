@@ -1,5 +1,6 @@
 #include "datasheets/sheet_logging.h"
 #include "base/prompts.h"
+#include "datasheets/sheet_rows_table.h"
 #include "datasheets/trend_line.h"
 #include "db/catalog.h"
 #include "db/connection.h"
@@ -8,6 +9,7 @@
 #include "db/transaction.h"
 #include "plan/plan_codes.h"
 #include "plan/test_logger.h"
+#include <QDateTime>
 
 namespace quenda {
 
@@ -25,7 +27,7 @@ struct SheetRow {
   QVariant alertDays, reqActionDays;  // kept when the trend gives none
 };
 
-SheetRow sheetRowOf(const plan::RowSelect &row, const QString &procedure, const QString &revision) {
+SheetRow sheetRowOf(const plan::RowSelect &row, int sheetNo, const QString &procedure, const QString &revision) {
   SheetRow r;
   r.rowId = row.rowId();
   r.test.examId = row.text("EXAM_ID");
@@ -37,6 +39,7 @@ SheetRow sheetRowOf(const plan::RowSelect &row, const QString &procedure, const 
   r.test.notes = row.text("Remarks");
   r.test.procedure = procedure;
   r.test.revision = revision;
+  r.test.sheetNo = sheetNo;
   r.alertDays = row.value("AlertDays");
   r.reqActionDays = row.value("ReqActionDays");
   return r;
@@ -72,9 +75,9 @@ public:
   }
 
   // The row of the given identity, as stored; nullopt when it is gone.
-  std::optional<SheetRow> read(qint64 rowId, const QString &procedure, const QString &revision) {
+  std::optional<SheetRow> read(qint64 rowId, int sheetNo, const QString &procedure, const QString &revision) {
     if (!rows_.read({rowId})) return std::nullopt;
-    return sheetRowOf(rows_, procedure, revision);
+    return sheetRowOf(rows_, sheetNo, procedure, revision);
   }
 
 private:
@@ -133,8 +136,19 @@ std::vector<SheetRow> answeredRows(db::Connection &plant, int sheetNo, const QSt
   plan::RowSelect select(plant, "TESTSHEET_DATA", kRowColumns, "SheetNo = ? AND Test_Value IS NOT NULL",
                          QString("SeqNo, %1").arg(db::quoteIdentifier(db::kRowIdColumn)));
   std::vector<SheetRow> rows;
-  for (select.start({sheetNo}); select.next();) rows.push_back(sheetRowOf(select, procedure, revision));
+  for (select.start({sheetNo}); select.next();) rows.push_back(sheetRowOf(select, sheetNo, procedure, revision));
   return rows;
+}
+
+// The sheet is logged, with when (the UTC day, as the record stamps) and by whom.
+void markLogged(db::Connection &plant, int sheetNo, const QString &user) {
+  plan::RowSelect sheet(plant, "TestSheet", {"SheetNo"}, "SheetNo = ?");
+  if (!sheet.read({sheetNo})) return;
+  plan::RowWrite logged(plant, "TestSheet", {"Logged", "LoggedOn", "LoggedBy"}, plan::RowWrite::Update);
+  logged.set("Logged", true);
+  logged.setDate("LoggedOn", QDateTime::currentDateTimeUtc().date());
+  logged.set("LoggedBy", user.isEmpty() ? QString("(unknown)") : user);
+  logged.exec(sheet.rowId());
 }
 
 void cancelEdit(db::Dataset &d) {
@@ -171,14 +185,13 @@ SheetLogResult LogTestSheet(const SheetLogging &l) {
         result = SheetLogResult::AlreadyLogged;
         return;
       }
+      // A row another workstation is typing into stops the logging before anything is written:
+      // an answered row is changed here, an unanswered one deleted.
+      RequireSheetRowsFree(l.plant, sheetNo);
       const std::vector<SheetRow> rows = answeredRows(l.plant, sheetNo, procedure, revision);
-      QVector<qint64> rowIds;
-      for (const SheetRow &row : rows) rowIds.append(row.rowId);
-      // A row another workstation is typing into stops the logging before anything is written.
-      l.plant.locks().requireRowsFree("TESTSHEET_DATA", rowIds);
       RowLogger logger(l.plant, l.userName);
       for (const SheetRow &row : rows) logger.log(row);
-      l.plant.exec("UPDATE TestSheet SET Logged = 1 WHERE SheetNo = ?", {sheetNo}, "Logging Data Sheet");
+      markLogged(l.plant, sheetNo, l.userName);
       l.plant.exec("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ? AND Test_Value IS NULL", {sheetNo},
                    "Logging Data Sheet");
       transaction.commit();
@@ -200,12 +213,13 @@ bool LogTestSheetRow(const SheetLogging &l, db::Dataset &row) {
   const qint64 rowId = row.bookmark().rowId;
   const QString procedure = l.sheets.fieldByName("Procedure").asString();
   const QString revision = l.sheets.fieldByName("Revision_Number").asString();
+  const int sheetNo = l.sheets.fieldByName("SheetNo").asInteger();
   bool logged = false;
   const bool done = l.tryLocked([&] {
     db::Transaction transaction(l.plant);
     l.plant.locks().requireRowsFree("TESTSHEET_DATA", {rowId});
     RowLogger logger(l.plant, l.userName);
-    const std::optional<SheetRow> stored = logger.read(rowId, procedure, revision);
+    const std::optional<SheetRow> stored = logger.read(rowId, sheetNo, procedure, revision);
     logged = stored && logger.log(*stored);
     transaction.commit();
   });

@@ -30,8 +30,12 @@ void formatRows(db::Dataset &rows) {
   rows.fieldByName("LastTest_MV").setDisplayLabel("Value");
 }
 
-// Typed text -> value -> status, every time a text or a value is written into the row.
+// Typed text -> value -> status, every time a text or a value is written into the row. A
+// numeric step refuses text that is not a number before it is in the row.
 void wireEntry(db::Dataset &rows) {
+  rows.fieldByName("Test_MV").onValidate = [](db::Field &f) {
+    TestValueFromText(f.asString(), f.dataset().fieldByName("Test_Type").asInteger());
+  };
   rows.fieldByName("Test_MV").onChange = [](db::Field &f) {
     db::Dataset &row = f.dataset();
     const std::optional<Decimal> value = TestValueFromText(f.asString(), row.fieldByName("Test_Type").asInteger());

@@ -51,14 +51,14 @@ TrendDays CalcTrendDays(const TrendLine &line, const QDate &lastDate, const Deci
   TrendDays days;
   if (line.slopePerDay == 0 || !IsValidProgramDate(lastDate)) return days;
   const double d = wholeDay(lastDate);
-  auto limit = [](const std::optional<Decimal> &l) { return l.value_or(Decimal()); };
-  if (line.slopePerDay > 0) {
-    if (limits.UR_Flag && lastValue < limit(limits.UR_Limit)) days.reqActionDays = daysTo(limit(limits.UR_Limit), line, d);
-    if (limits.UA_Flag && lastValue < limit(limits.UA_Limit)) days.alertDays = daysTo(limit(limits.UA_Limit), line, d);
-  } else {
-    if (limits.LR_Flag && lastValue > limit(limits.LR_Limit)) days.reqActionDays = daysTo(limit(limits.LR_Limit), line, d);
-    if (limits.LA_Flag && lastValue > limit(limits.LA_Limit)) days.alertDays = daysTo(limit(limits.LA_Limit), line, d);
-  }
+  const bool rising = line.slopePerDay > 0;
+  // Days only to a limit the exam has (its flag set) and that has a value, not yet reached.
+  const auto toward = [&](bool flag, const std::optional<Decimal> &limit) -> std::optional<int> {
+    if (!flag || !limit || (rising ? !(lastValue < *limit) : !(lastValue > *limit))) return std::nullopt;
+    return daysTo(*limit, line, d);
+  };
+  days.reqActionDays = rising ? toward(limits.UR_Flag, limits.UR_Limit) : toward(limits.LR_Flag, limits.LR_Limit);
+  days.alertDays = rising ? toward(limits.UA_Flag, limits.UA_Limit) : toward(limits.LA_Flag, limits.LA_Limit);
   return days;
 }
 

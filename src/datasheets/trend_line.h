@@ -33,8 +33,9 @@ struct TrendLimits {
 
 // Days after the test at lastDate (value lastValue) until the line reaches the required-action
 // and the alert limit. A rising line counts towards the upper limits, a falling one towards
-// the lower limits, each only while the value has not reached the limit yet; a flat line
-// gives none. An empty field stays as it was.
+// the lower limits, each only when the exam has the limit (its flag is set and it has a
+// value) and while the value has not reached it yet; a flat line gives none. An empty field
+// stays as it was.
 struct TrendDays {
   std::optional<int> alertDays;
   std::optional<int> reqActionDays;

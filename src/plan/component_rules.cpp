@@ -1,5 +1,6 @@
 #include "plan/component_rules.h"
 #include "base/record_key.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/table.h"
 #include "plan/finally.h"
@@ -57,7 +58,7 @@ bool ComponentRules::numberExists(const QString &number) {
   const db::Bookmark here = table.bookmark();
   const bool filtered = table.isFiltered();
   const QString index = table.indexName();
-  table.disableControls();
+  const db::ControlsOff quiet{&table};
   return withRestore(
       [&] {
         table.setIndexName(ComponentsOrderIndex(coCompNo));
@@ -66,10 +67,6 @@ bool ComponentRules::numberExists(const QString &number) {
       },
       // Put back in this order however the search ends: filter, order, row.
       [&] {
-        struct Enable {
-          db::Table &table;
-          ~Enable() { table.enableControls(); }
-        } enable{table};
         table.setFiltered(filtered);
         table.setIndexName(index);
         if (here.isValid()) table.gotoBookmark(here);

@@ -2,6 +2,7 @@
 #include "base/prompts.h"
 #include "db/catalog.h"
 #include "db/connection.h"
+#include "db/controls_off.h"
 #include "db/deleted_rows.h"
 #include "db/record_locks.h"
 #include "db/table.h"
@@ -53,7 +54,6 @@ void EraseCascade::removeRow(const QString &table, qint64 rowId) {
 bool EraseCascade::erase(const std::function<void()> &check, const std::function<void()> &remove,
                          const QList<db::Table *> &affected) {
   if (hooks_.hourglass) hooks_.hourglass(true);
-  for (db::Table *table : affected) table->disableControls();
   const auto attempt = [&] {
     // A row edited elsewhere stops the erase before anything is deleted; the transaction then
     // holds the database for writing until every row is gone.
@@ -63,18 +63,17 @@ bool EraseCascade::erase(const std::function<void()> &check, const std::function
     transaction.commit();
   };
   const bool done = withRestore(
-      [&] { return hooks_.tryLocked ? hooks_.tryLocked(attempt, false) : (attempt(), true); },
       [&] {
-        struct Quiet {
-          const PlanHooks &hooks;
-          const QList<db::Table *> &affected;
-          ~Quiet() {
-            for (db::Table *table : affected) table->enableControls();
-            if (hooks.hourglass) hooks.hourglass(false);
-          }
-        } quiet{hooks_, affected};
-        for (db::Table *table : affected)
-          if (table->isActive()) table->refresh();
+        const db::ControlsOff quiet(std::vector<db::Dataset *>(affected.begin(), affected.end()));
+        return withRestore(
+            [&] { return hooks_.tryLocked ? hooks_.tryLocked(attempt, false) : (attempt(), true); },
+            [&] {
+              for (db::Table *table : affected)
+                if (table->isActive()) table->refresh();
+            });
+      },
+      [&] {
+        if (hooks_.hourglass) hooks_.hourglass(false);
       });
   if (!done) ErrorBox(msg::kDeleteLocked);
   return done;

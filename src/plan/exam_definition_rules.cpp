@@ -10,6 +10,24 @@
 
 namespace quenda::plan {
 
+namespace {
+
+// A definition is usable once it has a code, a name and a test type, and a numeric one
+// also a reference type. The caption of the first field missing; empty when none is.
+QString missingField(const db::Dataset &d) {
+  const auto blank = [&d](const char *name) { return d.fieldByName(name).asString().trimmed().isEmpty(); };
+  const int testType = d.fieldByName("Test_Type").asInteger();
+  const int reference = d.fieldByName("Reference_Type").asInteger();
+  if (blank("EXAM_CODE")) return "Exam Code";
+  if (blank("Exam_Name")) return "Name";
+  if (testType != kTestNumeric && testType != kTestPassFail) return "Exam Type";
+  if (testType == kTestNumeric && (reference < kReferenceConstant || reference > kReferenceFloating))
+    return "Reference Type";
+  return {};
+}
+
+} // namespace
+
 ExamDefinitionRules::ExamDefinitionRules(const PlanTables &tables, const PlanHooks &hooks, PlanViews &views)
     : t_(tables), hooks_(hooks), views_(views) {
   db::Table &definitions = t_.examDefinition;
@@ -20,6 +38,12 @@ ExamDefinitionRules::ExamDefinitionRules(const PlanTables &tables, const PlanHoo
     d.fieldByName("EXAMDEF_ID").setValue(NewRecordKey());
     d.fieldByName("TF_DM").setValue(QString("D"));
     d.fieldByName("RECORD_TYPE").setValue(QString(views_.examDefinitions == evValve ? "V" : "P"));
+  };
+  // The record stamp set by the data module is kept: the check comes before it.
+  definitions.beforePost = [stamp = definitions.beforePost](db::Dataset &d) {
+    if (const QString missing = missingField(d); !missing.isEmpty())
+      throw std::runtime_error(QString(msg::kDefinitionIncomplete).arg(missing).toStdString());
+    if (stamp) stamp(d);
   };
   definitions.afterOpen = [](db::Dataset &d) {
     showDecimalsWithThreePlaces(d);

@@ -1,5 +1,6 @@
 #include "plan/exam_recalc.h"
 #include "db/connection.h"
+#include "db/controls_off.h"
 #include "db/table.h"
 #include "db/transaction.h"
 #include "plan/finally.h"
@@ -28,7 +29,7 @@ bool ExamRecalc::run(bool all) {
   const db::Bookmark start = history.bookmark();
   bool done = false;
   bool stored = false;  // the exam row was posted through the table and committed
-  history.disableControls();
+  const db::ControlsOff quiet{&history};
   withRestore(
       [&] {
         const auto attempt = [&] {
@@ -38,10 +39,6 @@ bool ExamRecalc::run(bool all) {
         done = hooks_.tryLocked ? hooks_.tryLocked(attempt, true) : (attempt(), true);
       },
       [&] {
-        struct Enable {
-          db::Table &table;
-          ~Enable() { table.enableControls(); }
-        } enable{history};
         // What the datasets show follows what is stored, whether it was written or not; an
         // exam row just posted shows what is stored already.
         if (!stored && !exams.isEditing()) exams.refresh();

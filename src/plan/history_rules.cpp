@@ -3,10 +3,11 @@
 #include "db/table.h"
 #include "plan/plan_codes.h"
 #include "plan/plan_fields.h"
+#include <QDateTime>
 
 namespace quenda::plan {
 
-HistoryRules::HistoryRules(const PlanTables &tables) : t_(tables) {
+HistoryRules::HistoryRules(const PlanTables &tables, const PlanHooks &hooks) : t_(tables), hooks_(hooks) {
   db::Table &history = t_.history;
   history.addCalculatedField("Measured_Value_Text", db::FieldType::Character, 15).setDisplayLabel("Results");
   history.onCalcFields = [](db::Dataset &d) {
@@ -19,6 +20,16 @@ HistoryRules::HistoryRules(const PlanTables &tables) : t_(tables) {
   };
   history.beforeInsert = [this](db::Dataset &) { insert_.check(); };
   history.onNewRecord = [](db::Dataset &d) { d.fieldByName("REC_ID").setValue(NewRecordKey()); };
+  // Who recorded a new test, set as it is first stored (whatever was typed or imported into
+  // these fields); edits and recalculations leave it alone.
+  history.beforePost = [stamp = std::move(history.beforePost), this](db::Dataset &d) {
+    if (stamp) stamp(d);
+    if (d.state() != db::DatasetState::Insert) return;
+    const QString user = hooks_.userName ? hooks_.userName() : QString();
+    d.fieldByName("Recorded_By").setValue(user.isEmpty() ? QString("(unknown)") : user);
+    d.fieldByName("Recorded_On").setValue(QDateTime::currentDateTimeUtc());
+    d.fieldByName("Recorded_Sheet").clear();
+  };
 }
 
 void HistoryRules::insertHistory() {

@@ -5,11 +5,11 @@
 
 namespace quenda::plan {
 
-// The history of the current exam: guarded insert, the shown result and the status of one
-// test.
+// The history of the current exam: guarded insert with its recorder, the shown result and
+// the status of one test.
 class HistoryRules {
 public:
-  explicit HistoryRules(const PlanTables &tables);
+  HistoryRules(const PlanTables &tables, const PlanHooks &hooks);
 
   // Inserts a test of the current exam (its key and the exam's and component's keys set).
   // Any other insert into the history is refused silently. Abort when no exam is current.
@@ -20,6 +20,7 @@ public:
 
 private:
   const PlanTables &t_;
+  const PlanHooks &hooks_;
   InsertSwitch insert_;
 };
 

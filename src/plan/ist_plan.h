@@ -15,7 +15,7 @@ class IstPlan {
 public:
   IstPlan(const PlanTables &tables, PlanHooks hooks, PlanViews &views)
       : tables_(tables), hooks_(std::move(hooks)), components(tables_, hooks_, views), exams(tables_, hooks_),
-        history(tables_), recalc(tables_, hooks_), cascade(tables_, hooks_),
+        history(tables_, hooks_), recalc(tables_, hooks_), cascade(tables_, hooks_),
         definitions(tables_, hooks_, views), surveillances(tables_, hooks_, cascade) {}
   IstPlan(const IstPlan &) = delete;
   IstPlan &operator=(const IstPlan &) = delete;

@@ -8,5 +8,7 @@ inline constexpr const char *kDeleteLocked =
 inline constexpr const char *kReferenced = "Item is referenced in the %1 database. Unable to erase";
 inline constexpr const char *kUsedByExams = "Component Exams";
 inline constexpr const char *kUsedBySheets = "Data Sheet";
+// "%1": the caption of the field an exam definition still needs.
+inline constexpr const char *kDefinitionIncomplete = "The exam definition needs its %1.";
 
 } // namespace quenda::plan::msg

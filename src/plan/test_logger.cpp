@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/record_locks.h"
 #include "plan/plan_codes.h"
+#include <QDateTime>
 
 namespace quenda::plan {
 
@@ -38,7 +39,8 @@ TestLogger::TestLogger(db::Connection &plant, const QString &user, bool inServic
       insertTest_(plant, "HISTORY",
                   QStringList{"REC_ID", "EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Measured_Value", "Procedure",
                               "Procedure_Revision", "Reference_Test", "Notes", "SeqNo", "Status"} +
-                      limitColumns() + QStringList{"Modified", "ModifiedBy"},
+                      limitColumns() +
+                      QStringList{"Modified", "ModifiedBy", "Recorded_By", "Recorded_On", "Recorded_Sheet"},
                   RowWrite::Insert),
       updateExam_(plant, "EXAMS",
                   QStringList{"Reference_Value", "Reference_Date"} + limitColumns() +
@@ -49,6 +51,9 @@ TestLogger::TestLogger(db::Connection &plant, const QString &user, bool inServic
   // One stamp for everything logged together, as the walk's own writes have.
   setRecordStamp(insertTest_, user_);
   setRecordStamp(updateExam_, user_);
+  // Who recorded the test, written once here; later walks leave it alone.
+  insertTest_.set("Recorded_By", user_.isEmpty() ? QString("(unknown)") : user_);
+  insertTest_.set("Recorded_On", QDateTime::currentDateTimeUtc());
 }
 
 std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
@@ -125,6 +130,7 @@ void TestLogger::insertTest(const NewTest &test, const QString &compId, const Wa
   insertTest_.set("Notes", test.notes.isEmpty() ? QVariant() : QVariant(test.notes));
   insertTest_.set("SeqNo", test.seqNo ? QVariant(*test.seqNo) : QVariant());
   insertTest_.set("Status", walked.status);
+  insertTest_.set("Recorded_Sheet", test.sheetNo > 0 ? QVariant(test.sheetNo) : QVariant());
   for (LimitKind kind : kLimitKinds) insertTest_.setDecimal(limitFieldName(kind, LimitField::Limit), walked.limits[kind]);
   insertTest_.exec();
 }

@@ -23,6 +23,7 @@ struct NewTest {
   QString revision;
   QString notes;
   std::optional<int> seqNo;
+  int sheetNo = 0;  // the data sheet it comes from; 0 when none
 };
 
 // What logging it gave.
@@ -33,7 +34,7 @@ struct LoggedTest {
 };
 
 // Logs new tests straight into the stored tables, inside the caller's transaction: the history
-// row with its record stamp, the status walk from it on, and the exam's reference, limits,
+// row with its record stamp and recorder, the status walk from it on, and the exam's reference, limits,
 // status, last exception, last test and next-due date. It does what inserting a history row
 // and recalculating the exam from it do through the datasets, at the cost of a few statements
 // per test, for logging whole data sheets.

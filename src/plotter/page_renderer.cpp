@@ -105,10 +105,14 @@ void THP7550::beginPage(QPainter &painter, const QRect &deviceRect) {
   QPaintDevice *device = painter.device();
   const int dpiX = device ? device->logicalDpiX() : 96;
   const int dpiY = device ? device->logicalDpiY() : 96;
-  if (!metrics_ || fontDpi_ != dpiY) {
-    font_ = plotFont(device, dpiY / 72 * 12);
+  // 12 point text, but never more of the page than on paper: a page drawn small on screen
+  // keeps the printed proportions, so its labels clear the axes there too.
+  const int cellHeight = std::max(1, std::min(dpiY / 72 * 12, int(deviceRect.height() / kPrintedPageLines)));
+  if (!metrics_ || fontCellHeight_ != cellHeight || fontDpi_ != dpiY) {
+    font_ = plotFont(device, cellHeight);
     metrics_.emplace(font_, device);
     latinAdvances_.fill(-1);
+    fontCellHeight_ = cellHeight;
     fontDpi_ = dpiY;
   }
   painter.setFont(font_);
@@ -460,11 +464,12 @@ int THP7550::advance(QChar c) {
   return width;
 }
 
-int THP7550::averageCharWidth(const QString &text) {
-  // Glyph by glyph, without kerning, as the page layouts were measured.
+double THP7550::averageCharWidth(const QString &text) {
+  // Glyph by glyph, without kerning, as the page layouts were measured; not rounded down to
+  // whole units, so that a label moved back by its own length ends where it was meant to.
   int width = 0;
   for (const QChar c : text) width += advance(c);
-  return width / int(text.size());
+  return double(width) / double(text.size());
 }
 
 void THP7550::label(const QByteArray &bytes) {

@@ -24,6 +24,9 @@ public:
   // Plotter units per page, landscape.
   static constexpr double kPageWidth = 11176;
   static constexpr double kPageHeight = 8636;
+  // Lines of 12 point text in the 7 inches a printed page is drawn into (an inch is left free
+  // above the page and half an inch below); text never takes more of a page than that.
+  static constexpr int kPrintedPageLines = 42;
 
   // Pens 1..16; 0 or anything else gives an invalid colour.
   static QColor penColour(int pen);
@@ -89,7 +92,7 @@ private:
   void flushTexts();
   int advance(QChar c);
   QBrush fillBrush() const;
-  int averageCharWidth(const QString &text);
+  double averageCharWidth(const QString &text);
 
   PageSource pageSource_;
   AbortCheck abortCheck_;
@@ -104,6 +107,7 @@ private:
   std::optional<QFontMetrics> metrics_;
   std::array<int, 256> latinAdvances_{}; // -1 until measured
   int fontDpi_ = 0;                       // the font above suits surfaces of this resolution
+  int fontCellHeight_ = 0;                // and text cells of this many device units
   int textHeight_ = 0;
   int penWidth_ = 1;
   int pen_ = 0;

@@ -29,11 +29,13 @@ TdmOps::TdmOps(const SessionFolders &folders, QObject *parent)
     : QObject(parent),
       tblOptions(adcOps, "OPTIONS.ADT"), tblUsers(adcOps, "QUENDAPS.ADT"),
       tblPlant(adcOps, "plant.ADT"), tblReportTemplates(adcOps, "STDREPORTS.ADT"),
-      tblExamDefinition(adcOps, "EXAMDEFINITION.ADT"), tblEDLookup(adcOps, "EXAMDEFINITION.ADT"),
+      tblExamDefinition(adcOps, "EXAMDEFINITION.ADT", "EXAM_CODE", {"RECORD_TYPE"}),
+      tblEDLookup(adcOps, "EXAMDEFINITION.ADT"),
       tblSQL(adcHome, "SQL.ADT"),
-      tblComponents(adcPlant, "COMPONENTS.adt"), tblComponentsSearch(adcPlant, "COMPONENTS.adt"),
+      tblComponents(adcPlant, "COMPONENTS.adt", "Component_Number"),
+      tblComponentsSearch(adcPlant, "COMPONENTS.adt"),
       tblExams(adcPlant, "EXAMS.adt"), tblHistory(adcPlant, "HISTORY.adt"),
-      tblSurveillance(adcPlant, "SURVEILLANCE.ADT"),
+      tblSurveillance(adcPlant, "SURVEILLANCE.ADT", "Procedure"),
       tblSurvSteps(adcPlant, "SURVEILLANCE_STEPS.ADT"), tblTestSheet(adcPlant, "TestSheet.adt"),
       tblTestSheetData(adcPlant, "TESTSHEET_DATA.ADT"), tblTSLookup(adcPlant, "SURVEILLANCE.ADT"),
       tblTSEDLookup(adcOps, "EXAMDEFINITION.ADT"), tblTSCompLookup(adcPlant, "COMPONENTS.adt"),
@@ -192,8 +194,8 @@ void TdmOps::wirePlantTables() {
   for (db::Table *t : {&tblPlotEXLookup, &tblPlotEDLookup, &tblPlotCOLookup, &tblPlotSULookup})
     t->setIndexName("PRIMARY");
 
-  for (db::Table *t : {&tblComponents, &tblExams, &tblHistory, &tblSurveillance, &tblSurvSteps,
-                       &tblTestSheetData})
+  for (db::Table *t : std::initializer_list<db::Table *>{&tblComponents, &tblExams, &tblHistory, &tblSurveillance,
+                                                        &tblSurvSteps, &tblTestSheetData})
     t->beforePost = [this](db::Dataset &d) { SetModifiedBy(d); };
 
   tblComponents.afterScroll = [this](db::Dataset &) { forwardUnlessAutoUpdate(ComponentsAfterScroll); };

@@ -1,4 +1,5 @@
 #pragma once
+#include "datasheets/sheet_rows_table.h"
 #include "db/connection.h"
 #include "db/data_source.h"
 #include "db/query.h"
@@ -7,6 +8,7 @@
 #include "shell/rights.h"
 #include "shell/session_folders.h"
 #include "plan/plan_codes.h"
+#include "plan/unique_key_rules.h"
 #include "shell/session_options.h"
 #include "storage/alias_file.h"
 #include <QDate>
@@ -47,12 +49,18 @@ public:
   db::Connection adcOps, adcPlant, adcSession, adcHome;
 
   // --- shared datasets ---
-  db::Table tblOptions, tblUsers, tblPlant, tblReportTemplates, tblExamDefinition, tblEDLookup,
-      tblSQL;
-  db::Table tblComponents, tblComponentsSearch, tblExams, tblHistory, tblSurveillance,
-      tblSurvSteps, tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup,
-      tblRecordList, tblPlots, tblPlotPoints, tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup,
-      tblPlotSULookup;
+  // Exam codes (per record type), component numbers and surveillance numbers are unique:
+  // their tables check that again as they write a row.
+  db::Table tblOptions, tblUsers, tblPlant, tblReportTemplates;
+  plan::UniqueKeyTable tblExamDefinition;
+  db::Table tblEDLookup, tblSQL;
+  plan::UniqueKeyTable tblComponents;
+  db::Table tblComponentsSearch, tblExams, tblHistory;
+  plan::UniqueKeyTable tblSurveillance;
+  db::Table tblSurvSteps, tblTestSheet;
+  SheetRowsTable tblTestSheetData;
+  db::Table tblTSLookup, tblTSEDLookup, tblTSCompLookup, tblRecordList, tblPlots, tblPlotPoints,
+      tblPlotEXLookup, tblPlotEDLookup, tblPlotCOLookup, tblPlotSULookup;
   db::Query qryExamIDLookup, qryOps, qryPlant, qryPlant2, qrySession;
 
   // --- data sources ---

@@ -5,6 +5,7 @@
 #include "datasheets/sheet_creation.h"
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "db/transaction.h"
@@ -80,18 +81,20 @@ void TdmOps::EraseTestSheet() {
   if (TestSheetIsEmpty()) return;
   Hourglass hourglass;
   const int sheetNo = tblTestSheet.fieldByName("SheetNo").asInteger();
-  tblTestSheet.disableControls();
-  // The rows and the sheet go together: a sheet held elsewhere keeps its rows.
+  // The rows and the sheet go together: a sheet or a row held elsewhere keeps them all.
   bool erased = false;
-  try {
-    db::Transaction transaction(adcPlant);
-    adcPlant.exec("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}, "Erasing Data Sheet");
-    erased = TryDelete(tblTestSheet, 2, false);
-    if (erased) transaction.commit();
-  } catch (const db::DbError &) {
-    erased = false;
+  {
+    const db::ControlsOff quiet{&tblTestSheet};
+    try {
+      db::Transaction transaction(adcPlant);
+      RequireSheetRowsFree(adcPlant, sheetNo);
+      adcPlant.exec("DELETE FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}, "Erasing Data Sheet");
+      erased = TryDelete(tblTestSheet, 2, false);
+      if (erased) transaction.commit();
+    } catch (const db::DbError &) {
+      erased = false;
+    }
   }
-  tblTestSheet.enableControls();
   tblTestSheet.refresh();
   if (tblTestSheetData.isActive()) tblTestSheetData.refresh();
   if (!erased) ErrorBox(kEraseFailedText);

@@ -1,5 +1,6 @@
 // Login, rights and the password change.
 #include "base/prompts.h"
+#include "base/workstation.h"
 #include "db/db_error.h"
 #include "shell/data_module.h"
 #include "shell/messages.h"
@@ -79,6 +80,7 @@ bool TdmOps::Login() {
       userName_ = config.serviceUserName;
       employeeId_.clear();
       rights_ = Rights::all();
+      SetSemaphoreUser(dataPath_, semaphoreNumber_, userName_);
       return true;  // the service account is not a logged-in user of the table
     }
     if (!tblUsers.findKey({user})) {
@@ -95,6 +97,8 @@ bool TdmOps::Login() {
     employeeId_ = tblUsers.fieldByName("EMP_ID").asString().trimmed();
     rights_ = BuildRights(tblUsers);
     userLoggedIn_ = true;
+    // The database manager names who is in the folder.
+    SetSemaphoreUser(dataPath_, semaphoreNumber_, userName_);
     return true;
   }
   return false;

@@ -7,6 +7,12 @@
 
 namespace quenda {
 
+int ReportRunRight(const QString &group) {
+  if (group == reports::rgSurveillance) return sdRPRun;
+  if (group == reports::rgTestSheet) return tsRPRun;
+  return itRPRun;
+}
+
 void TdmOps::FilterReportGroup(const QString &group, const QString &menuGroup) {
   const QString filter = reports::ReportGroupFilter(group, menuGroup);
   tblReportTemplates.setFilter(filter);

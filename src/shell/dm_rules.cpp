@@ -5,6 +5,7 @@
 #include "base/prompter.h"
 #include "base/prompts.h"
 #include "db/catalog.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include "shell/data_module.h"
@@ -167,23 +168,18 @@ void TdmOps::SwapSequence(db::Table &table, const QString &fieldName, int direct
   db::Field &field = table.fieldByName(fieldName);
   if (field.isNull()) return;
   if (direction != -1 && direction != 1) throw db::Abort();
-  table.disableControls();
-  struct Enable {
-    db::Table &t;
-    ~Enable() { t.enableControls(); }
-  } enable{table};
+  const db::ControlsOff quiet{&table};
 
   const db::Bookmark here = table.bookmark();
-  // Sequence numbers are kept as 8-bit signed values.
-  auto asSeq = [](int v) { return int(qint8(v)); };
-  const int v = asSeq(field.asInteger());
+  // The numbers are swapped whole: the field's own range is the only limit.
+  const QVariant v = field.value();
   direction < 0 ? table.prior() : table.next();
   if (direction < 0 ? table.bof() : table.eof()) {
     table.gotoBookmark(here);
     prompter().beep();
     throw db::Abort();
   }
-  const int w = asSeq(field.asInteger());
+  const QVariant w = field.value();
   if (!TryEdit(table, 2, true)) throw db::Abort();
   field.setValue(v);
   table.post();

@@ -45,4 +45,7 @@ private:
 // name, or nullopt when the record has no such field (a missing field grants nothing).
 Rights BuildRights(const std::function<std::optional<bool>(const QString &field)> &fieldValue);
 
+// The right that runs the standard reports of a report group (rgPlan, rgSurveillance, ...).
+int ReportRunRight(const QString &group);
+
 } // namespace quenda

@@ -22,6 +22,14 @@ SessionFolders SessionFolders::forExecutable(const QString &executableDir) {
   return folders;
 }
 
+QString ProgramFolderFor(const QString &executableDir) {
+  const QDir here(executableDir);
+  const QString installed = here.absoluteFilePath("../share/quenda");
+  if (!here.exists("Quenda.ads") && QDir(installed).exists("Quenda.ads"))
+    return IncludeBackslash(QDir::cleanPath(installed));
+  return IncludeBackslash(here.absolutePath());
+}
+
 bool CreatePrivateFolder(const QString &folder) {
   if (!QDir().mkpath(folder)) return false;
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -17,6 +17,12 @@ struct SessionFolders {
   static SessionFolders forExecutable(const QString &executableDir);
 };
 
+// The program folder for an executable in executableDir: that folder itself when it holds the
+// structure files (a build or an unpacked installation), otherwise ../share/quenda beside it
+// (an installed package: executables in /usr/bin, the read-only program folder in
+// /usr/share/quenda). Ends with "/".
+QString ProgramFolderFor(const QString &executableDir);
+
 // Creates the folder with its missing parents, readable by this user only. False on failure.
 bool CreatePrivateFolder(const QString &folder);
 

@@ -7,6 +7,9 @@ class Dataset;
 
 namespace quenda {
 
+// How often the windows try a record another user has locked before giving up.
+inline constexpr int kLockAttempts = 2;
+
 // Puts the dataset into edit state (TryDelete: deletes its record), retrying a record that
 // another user has locked (or a database another workstation holds beyond the busy timeout)
 // after a pause of 1000 ms, up to attempts times (0 counts as 1).

@@ -11,6 +11,11 @@ using ProgressCallback = std::function<void(const QString &)>;
 // creates missing tables, rebuilds index tags and migrates tables whose fields changed,
 // keeping a copy of each changed table in the folder's "Backup/" database first.
 //
+// Triggers and views the engine did not make ("--trigger X is not the program's own") could
+// change or delete rows behind every rule, so they make the check fail and a repair removes
+// them first. A table counts as changed also when it or its engine-made companions differ
+// from what the engine makes of its fields (a view in its place, a missing trigger).
+//
 // True when every table matched or was repaired. False when a table differs and repair is
 // off (the tables after it are not checked), when a table has no name, or when a connection
 // cannot be made (the callback then receives "ERROR - Unable to connect to database!").

@@ -13,6 +13,15 @@ namespace {
 
 // More ticks than any range gives; a bound against ranges too wide for doubles.
 constexpr int kMaxTicks = 100;
+
+// The plot rectangle in plotter units. It leaves room on the left for the y title beside tick
+// values of four decimals, and above it a band clear of grid lines for the prediction
+// sentence, under the header box.
+constexpr double kPlotLeft = 1000, kPlotBottom = 600, kPlotRight = 10800, kPlotTop = 7350;
+// Where the y title stands, in header units left of the plot rectangle.
+constexpr double kYTitleX = -110, kYTitleY = 350;
+// The sentence's baseline, in text lines above the plot's top edge.
+constexpr char kSentenceOffset[] = "CP1,.4;";
 // Counting up to the first tick one step at a time keeps the tick values exactly as they
 // always were; beyond this many steps (absurd ranges) it jumps there at once.
 constexpr double kMaxStepsToFirstTick = 1e5;
@@ -143,7 +152,7 @@ QString YTickText(double value) {
 void DrawAxes(PlotCommandWriter &out, const TrendPlot &plot, bool xAxis, bool yAxis, bool grid,
               const QString &yTitle, const QString &xTitle) {
   if (yAxis) {
-    out.PU(-95, 350);
+    out.PU(kYTitleX, kYTitleY);
     out.text(QStringLiteral("DI0,1;") + PlotCommandWriter::labelCommand(yTitle + ExponentSuffix(plot.ey)) +
              QStringLiteral("DI;"));
   }
@@ -175,9 +184,9 @@ void DrawAxes(PlotCommandWriter &out, const TrendPlot &plot, bool xAxis, bool yA
       grid ? out.PD(plot.xmin, g) : out.PU(plot.xmin, g);
       out.text(QStringLiteral("PU;"));
       out.text(QStringLiteral("TL1.25,0;"));
-      const double v = g / s;
-      out.text((v >= 0 ? QStringLiteral("YT;CP-7,-.25;") : QStringLiteral("YT;CP-7.8,-.25;")) +
-               PlotCommandWriter::labelCommand(YTickText(v)));
+      // The value ends one character before the axis, however many characters it has.
+      const QString value = YTickText(g / s);
+      out.text(QStringLiteral("YT;CP-%1,-.25;").arg(value.size() + 1) + PlotCommandWriter::labelCommand(value));
     });
     out.text(QStringLiteral("LT;"));
   }
@@ -199,7 +208,7 @@ QStringList BuildPlotCommands(TrendPlot &plot, const PlotInfo &info, std::vector
   PlotCommandWriter out;
   writeHeader(out, info, context);
   out.text(QStringLiteral("PU;"));
-  out.IP(850, 600, 10800, 7500);
+  out.IP(kPlotLeft, kPlotBottom, kPlotRight, kPlotTop);
   ScaleAxes(plot);
   DrawAxes(out, plot, true, true, options.grid, info.yAxisTitle, QStringLiteral("TIME (days"));
 
@@ -223,7 +232,7 @@ QStringList BuildPlotCommands(TrendPlot &plot, const PlotInfo &info, std::vector
 
   out.SP(1);
   out.PA(plot.xmin, plot.ymax);
-  out.text(QStringLiteral("CP3,-2;"));
+  out.text(QString::fromLatin1(kSentenceOffset));
   if (!sentence.isEmpty()) out.label(sentence);
   out.text(QStringLiteral("CP0,0;"));
   out.text(QStringLiteral("LT;"));

@@ -9,15 +9,15 @@ void PredictLimits(TrendPlot &plot, const PlotOptions &options) {
   const int n = plot.count();
   if (n < 1 || !options.linearRegression || plot.fitStatus != FitOk || plot.b == 0) return;
   const int m = n - 1;
-  const auto daysTo = [&](double limit) { return (limit - plot.a) / plot.b - plot.x[m]; };
-  // The alert prediction deliberately follows the required-action limit's flags.
-  if (plot.b > 0 && LimitShown(plot, UR, options)) {
-    plot.requiredAction = {true, daysTo(plot.limits[m][UR])};
-    plot.alert = {true, daysTo(plot.limits[m][UA])};
-  } else if (plot.b < 0 && LimitShown(plot, LR, options)) {
-    plot.requiredAction = {true, daysTo(plot.limits[m][LR])};
-    plot.alert = {true, daysTo(plot.limits[m][LA])};
-  }
+  // A limit the exam does not have has no value to reach: only limits whose flag is set (and
+  // that are plotted) are predicted.
+  const auto predict = [&](Limit limit) -> Prediction {
+    if (!LimitShown(plot, limit, options)) return {};
+    return {true, (plot.limits[m][limit] - plot.a) / plot.b - plot.x[m]};
+  };
+  const bool rising = plot.b > 0;
+  plot.requiredAction = predict(rising ? UR : LR);
+  plot.alert = predict(rising ? UA : LA);
 }
 
 QString PredictionText(double days) {

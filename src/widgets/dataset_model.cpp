@@ -2,26 +2,19 @@
 #include "base/status.h"
 #include "db/data_source.h"
 #include "db/field.h"
+#include "widgets/change_watch.h"
 #include "widgets/check_values.h"
 #include "widgets/field_link.h"
+#include "widgets/record_edit.h"
 #include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
 
-DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {
-  connect(&changeTimer_, &QTimer::timeout, this, &DatasetModel::checkForChanges);
-  changeTimer_.start(kCheckIntervalMs);
-}
+DatasetModel::DatasetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void DatasetModel::checkForChanges() {
-  db::Dataset *ds = dataset();
-  if (!ds || ds->state() != db::DatasetState::Browse)
-    return;
-  try {
-    ds->refreshIfChanged();  // tells its controls, this model among them
-  } catch (const std::exception &) {
-    // Another workstation holds the database just now: the next check tries again.
-  }
+  if (source_)
+    ChangeWatch::of(*source_).check();  // tells the source's controls, this model among them
 }
 
 int DatasetModel::currentRecNo(db::Dataset &ds) const {
@@ -47,6 +40,7 @@ db::Dataset *DatasetModel::dataset() const {
 void DatasetModel::setDataSource(db::DataSource *source) {
   if (source_)
     disconnect(source_, nullptr, this, nullptr);
+  watchSource(this, source_, source);
   source_ = source;
   if (source_) {
     connect(source_, &db::DataSource::stateChanged, this, &DatasetModel::onStateChanged);
@@ -359,7 +353,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
   db::Dataset *ds = dataset();
   db::Field *f = columnFieldPtr(column);
   return RunGuarded([&] {
-    if (!source_->edit())
+    if (!startRecordEdit(*source_))
       return;
     if (role == Qt::CheckStateRole && spec.checkBox) {
       const bool checked = value.toInt() == Qt::Checked;

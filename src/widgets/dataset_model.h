@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 
 namespace quenda::widgets {
 
@@ -16,14 +15,13 @@ namespace quenda::widgets {
 // edited or inserted shows its live values; an inserted record appears at the place where it
 // was inserted.
 //
-// Every kCheckIntervalMs the model asks the dataset whether another workstation changed the
-// data, and the rows shown are read again when it did. A read that fails (another
-// workstation holds the database) leaves the rows as last shown; the next paint tries again.
+// The source's change watch reads the rows again when another workstation changed the data.
+// A read that fails (another workstation holds the database) leaves the rows as last shown;
+// the next paint tries again.
 class DatasetModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   static constexpr int kBlockRows = 64;
-  static constexpr int kCheckIntervalMs = 1000;
 
   explicit DatasetModel(QObject *parent = nullptr);
 
@@ -51,7 +49,8 @@ public:
   // How many rows were read from the dataset so far (for tests of on-demand reading).
   int rowsRead() const { return rowsRead_; }
 
-  // Reads the rows again when the data changed since they were read (the timer calls it).
+  // Reads the rows again when the data changed since they were read (the source's change
+  // watch does it every second).
   void checkForChanges();
 
   int rowCount(const QModelIndex &parent = {}) const override;
@@ -108,7 +107,6 @@ private:
   mutable QHash<int, CachedRow> cache_;  // by stored row position (0-based)
   // Rows as shown before the data changed: shown while they cannot be read again.
   mutable QHash<int, CachedRow> lastShown_;
-  QTimer changeTimer_;
   mutable int rowsRead_ = 0;
 };
 

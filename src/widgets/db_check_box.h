@@ -30,7 +30,7 @@ private:
   void showField();
   void updateEditable();
 
-  FieldLink link_;
+  FieldLink link_{this};  // a child: keys find the data of the focused control through it
   QString valueChecked_ = QStringLiteral("True");
   QString valueUnchecked_ = QStringLiteral("False");
 };

@@ -28,7 +28,7 @@ private:
   void updateEditable();
   void choose(int index);
 
-  FieldLink link_;
+  FieldLink link_{this};  // a child: keys find the data of the focused control through it
   CodeList codes_;
 };
 

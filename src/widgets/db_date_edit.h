@@ -29,7 +29,7 @@ private:
   void showField();
   void updateEditable();
 
-  FieldLink link_;
+  FieldLink link_{this};  // a child: keys find the data of the focused control through it
   bool pending_ = false;
 };
 

@@ -2,22 +2,21 @@
 #include "db/dataset.h"
 #include "db/db_error.h"
 #include "db/field.h"
+#include "widgets/paste_guard.h"
 #include "widgets/upper_case_validator.h"
 #include "widgets/run_guarded.h"
 #include <QKeyEvent>
 
 namespace quenda::widgets {
 
-namespace {
-
-bool isTextField(const db::Field &field) {
-  return field.type() == db::FieldType::Character || field.type() == db::FieldType::VarChar;
+int TextFieldWidth(const db::Field *field) {
+  const bool text = field && (field->type() == db::FieldType::Character || field->type() == db::FieldType::VarChar);
+  return text ? field->size() : 0;
 }
 
-} // namespace
-
 int EntryMaxLength(const db::Field *field) {
-  return field && isTextField(*field) && field->size() > 0 ? field->size() : 32767;
+  const int width = TextFieldWidth(field);
+  return width > 0 ? width : 32767;
 }
 
 bool keyChangesText(QKeyEvent *event) {
@@ -36,11 +35,18 @@ bool keyChangesText(QKeyEvent *event) {
 bool startEditForKey(QLineEdit *entry, FieldLink &link) {
   if (link.isEditing())
     return true;
+  const QString shown = entry->text();
   const int selectionStart = entry->selectionStart();
   const int selectionLength = int(entry->selectedText().size());
   const int cursor = entry->cursorPosition();
   if (!link.startEdit())
     return false;
+  if (entry->text() != shown) {
+    // Another workstation's value came in with the edit: the user sees it before typing
+    // into it, rather than the key landing in text they never saw.
+    entry->end(false);
+    return false;
+  }
   if (selectionStart >= 0)
     entry->setSelection(selectionStart, selectionLength);
   else
@@ -58,6 +64,7 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent) {
   });
   connect(this, &QLineEdit::textEdited, this, [this] { pending_ = true; });
   connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
+  GuardPastes(*this);
   showField();
   updateEditable();
 }

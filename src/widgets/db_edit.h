@@ -5,9 +5,9 @@
 namespace quenda::widgets {
 
 // A one-line entry bound to a field. Text fields limit the entry to their width, so typing
-// past it is impossible. The first keystroke starts editing the record (when the data source
-// edits automatically); the text is written into the field when the entry is left, on Enter
-// and before the record is posted. A value the field refuses is reported and the entry keeps
+// past it is impossible and a longer text pasted is refused whole. The first keystroke starts
+// editing the record (when the data source edits automatically); the text is written into the
+// field when the entry is left, on Enter and before the record is posted. A value the field refuses is reported and the entry keeps
 // the focus with the text as typed.
 class DbEdit : public QLineEdit {
   Q_OBJECT
@@ -37,12 +37,14 @@ private:
   void showField();
   void updateEditable();
 
-  FieldLink link_;
+  FieldLink link_{this};  // a child: keys find the data of the focused control through it
   bool upperCase_ = false;
   bool pending_ = false;
   bool showing_ = false;
 };
 
+// The width of a text field; 0 for other fields (memos hold any length).
+int TextFieldWidth(const db::Field *field);
 // The longest text an entry for the field may hold: a text field's width, else Qt's default.
 int EntryMaxLength(const db::Field *field);
 
@@ -50,9 +52,11 @@ int EntryMaxLength(const db::Field *field);
 bool keyChangesText(QKeyEvent *event);
 
 // Starts editing the record before a key changes an entry's text. The edit re-reads the
-// record and the entry shows it again, so the user's cursor and selection are put back for
-// the key to act on. False (the key must be dropped) when editing could not start; errors are
-// shown.
+// record and the entry shows it again: when the text is the same, the user's cursor and
+// selection are put back for the key to act on; when another workstation changed it, the
+// entry shows the new text and the key is dropped, so it never lands in text the user did not
+// see. False (the key must be dropped) then, and when editing could not start (errors are
+// shown).
 bool startEditForKey(QLineEdit *entry, FieldLink &link);
 
 } // namespace quenda::widgets

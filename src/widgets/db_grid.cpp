@@ -3,6 +3,8 @@
 #include "widgets/db_edit.h"
 #include "widgets/field_link.h"
 #include "widgets/field_look.h"
+#include "widgets/paste_guard.h"
+#include "widgets/record_edit.h"
 #include "widgets/run_guarded.h"
 #include <QComboBox>
 #include <QHeaderView>
@@ -25,8 +27,10 @@ public:
     if (items.isEmpty()) {
       QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
       // A cell takes no more than its field holds, like every other entry.
-      if (auto *line = qobject_cast<QLineEdit *>(editor); line && model_->dataset())
+      if (auto *line = qobject_cast<QLineEdit *>(editor); line && model_->dataset()) {
         line->setMaxLength(EntryMaxLength(model_->dataset()->findField(model_->columnField(index.column()))));
+        GuardPastes(*line);
+      }
       return editor;
     }
     auto *combo = new QComboBox(parent);
@@ -171,7 +175,7 @@ bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) 
       return false;
     // Editing the record starts with the first keystroke, before the cell editor opens, so
     // the editor gets the freshly read value.
-    if (!RunGuarded([source] { source->edit(); }) || !model_->dataset()->isEditing())
+    if (!RunGuarded([source] { startRecordEdit(*source); }) || !model_->dataset()->isEditing())
       return false;
   }
   return QTableView::edit(index, trigger, event);

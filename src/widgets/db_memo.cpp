@@ -1,9 +1,12 @@
 #include "widgets/db_memo.h"
 #include "db/db_error.h"
 #include "db/field.h"
+#include "base/prompts.h"
 #include "widgets/db_edit.h"
+#include "widgets/paste_guard.h"
 #include "widgets/run_guarded.h"
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace quenda::widgets {
 
@@ -51,13 +54,35 @@ bool DbMemo::commit() {
   return ok;
 }
 
+int DbMemo::lengthWith(int added) const {
+  return int(toPlainText().size() - textCursor().selectedText().size()) + added;
+}
+
+void DbMemo::insertFromMimeData(const QMimeData *source) {
+  const int width = TextFieldWidth(link_.field());
+  if (width > 0 && source->hasText() && lengthWith(int(source->text().size())) > width) {
+    ErrorBox(PasteTooLongMessage(width));
+    return;
+  }
+  QPlainTextEdit::insertFromMimeData(source);
+}
+
 void DbMemo::keyPressEvent(QKeyEvent *event) {
-  const bool changes = keyChangesText(event) || event->key() == Qt::Key_Return ||
-                       event->key() == Qt::Key_Enter;
+  const bool newLine = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool changes = keyChangesText(event) || newLine;
+  const int width = TextFieldWidth(link_.field());
+  const bool adds = newLine || (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+                                !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)));
+  if (width > 0 && adds && lengthWith(1) > width) {
+    event->accept();  // full: typing stops here, as in a one-line entry
+    return;
+  }
   if (!isReadOnly() && changes && !link_.isEditing()) {
-    // Starting the edit shows the re-read record; the user's cursor and selection come back.
+    // Starting the edit shows the re-read record; the user's cursor and selection come back,
+    // unless another workstation changed the text: then the key waits until it has been seen.
+    const QString shown = toPlainText();
     const int anchor = textCursor().anchor(), position = textCursor().position();
-    if (!link_.startEdit()) {
+    if (!link_.startEdit() || toPlainText() != shown) {
       event->accept();
       return;
     }

@@ -3,6 +3,8 @@
 #include "db/data_source.h"
 #include "db/dataset.h"
 #include "widgets/field_link.h"
+#include "widgets/navigator_keys.h"
+#include "widgets/record_edit.h"
 #include "widgets/run_guarded.h"
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -16,7 +18,7 @@ DbNavigator::DbNavigator(QWidget *parent) : QWidget(parent), layout_(new QHBoxLa
     auto *b = new QToolButton(this);
     b->setObjectName(navButtonName(id));
     b->setText(navButtonGlyph(id));
-    b->setToolTip(defaultNavHint(id));
+    b->setToolTip(defaultNavHint(id) + RecordKeysHint(id));
     b->setAutoRaise(false);
     connect(b, &QToolButton::clicked, this, [this, id] { click(id); });
     layout_->addWidget(b);
@@ -49,7 +51,16 @@ void DbNavigator::setVisibleButtons(const QList<NavButton> &buttons) {
 bool DbNavigator::isButtonVisible(NavButton button) const { return visible_.contains(button); }
 
 void DbNavigator::setHint(NavButton button, const QString &hint) {
-  buttons_.value(button)->setToolTip(hint);
+  buttons_.value(button)->setToolTip(hint.contains('[') ? hint : hint + RecordKeysHint(button));
+}
+
+bool DbNavigator::takesKey(NavButton button) const {
+  return (visible_.contains(button) || keyOnly_.contains(button)) && buttons_.value(button)->isEnabled();
+}
+
+void DbNavigator::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  InstallRecordKeys(*window());
 }
 
 QString DbNavigator::hint(NavButton button) const { return buttons_.value(button)->toolTip(); }
@@ -103,7 +114,7 @@ void DbNavigator::runDefaultAction(NavButton button) {
   case NavButton::Next: dataset->next(); break;
   case NavButton::Last: dataset->last(); break;
   case NavButton::Insert: dataset->insert(); break;
-  case NavButton::Edit: dataset->edit(); break;
+  case NavButton::Edit: editRecord(*dataset); break;
   case NavButton::Post: dataset->post(); break;
   case NavButton::Cancel: dataset->cancel(); break;
   case NavButton::Refresh: dataset->refresh(); break;
@@ -134,6 +145,7 @@ void DbNavigator::updateButtons() {
     it.value()->setEnabled(navButtonEnabled(it.key(), s));
   for (const Extra &extra : extras_)
     extra.button->setEnabled(extra.rule(s));
+  RefreshRecordKeys(*window());
 }
 
 } // namespace quenda::widgets

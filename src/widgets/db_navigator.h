@@ -16,7 +16,8 @@ namespace quenda::widgets {
 // is asked; returning true means the window handled the click itself and the navigator's own
 // action is skipped (a window that wants the standard action after a question of its own calls
 // runDefaultAction()). Errors of an action are shown in an error box; a silent Abort shows
-// nothing.
+// nothing. The record keys (Insert, Ctrl+S, Escape, ...; see navigator_keys.h) click its
+// buttons too, and the hints name them.
 class DbNavigator : public QWidget {
   Q_OBJECT
 public:
@@ -34,8 +35,14 @@ public:
   bool isButtonVisible(NavButton button) const;
   QToolButton *button(NavButton button) const { return buttons_.value(button); }
 
+  // The hint is followed by the button's keys, unless it names keys itself ("[Ctrl-Insert]").
   void setHint(NavButton button, const QString &hint);
   QString hint(NavButton button) const;
+  // A hidden button the record keys still reach: the window offers its command on a button
+  // of its own (a "New" button beside the navigator, say).
+  void reachByKey(NavButton button) { keyOnly_ << button; }
+  // Whether a record key may click the button now: shown (or reached by key) and enabled.
+  bool takesKey(NavButton button) const;
 
   // Adds a button of the window's own after the standard ones. rule decides when it is
   // enabled; without one it is enabled while the dataset is open and has rows.
@@ -55,6 +62,9 @@ public:
   NavSituation situation() const;
   void updateButtons();
 
+protected:
+  void showEvent(QShowEvent *event) override;
+
 signals:
   // After a standard button's click has been handled (by the hook or by default).
   void clicked(quenda::widgets::NavButton button);
@@ -70,6 +80,7 @@ private:
   QHBoxLayout *layout_;
   QMap<NavButton, QToolButton *> buttons_;
   QList<NavButton> visible_;
+  QList<NavButton> keyOnly_;
   QList<Extra> extras_;
   BeforeAction beforeAction_;
   bool confirmDelete_ = true;

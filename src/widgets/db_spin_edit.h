@@ -40,7 +40,7 @@ private:
   void updateEditable();
   int nullValue() const { return minimum(); }  // one below the user's range: "empty"
 
-  FieldLink link_;
+  FieldLink link_{this};  // a child: keys find the data of the focused control through it
   bool pending_ = false;
   bool showing_ = false;
 };

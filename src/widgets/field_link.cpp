@@ -3,6 +3,8 @@
 #include "db/data_source.h"
 #include "db/dataset.h"
 #include "db/db_error.h"
+#include "widgets/change_watch.h"
+#include "widgets/record_edit.h"
 #include "widgets/run_guarded.h"
 
 namespace quenda::widgets {
@@ -16,6 +18,8 @@ FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
 void FieldLink::setDataSource(db::DataSource *source) {
   if (source_)
     disconnect(source_, nullptr, this, nullptr);
+  // What the control shows follows other workstations' commits while nobody edits it.
+  watchSource(this, source_, source);
   source_ = source;
   if (source_) {
     connect(source_, &db::DataSource::dataChanged, this, &FieldLink::dataChanged);
@@ -60,10 +64,7 @@ bool FieldLink::canModify() const {
 }
 
 bool FieldLink::edit() {
-  db::Dataset *ds = dataset();
-  if (!ds || !ds->isActive())
-    return false;
-  return source_->edit();
+  return source_ && startRecordEdit(*source_);
 }
 
 bool FieldLink::startEdit() {

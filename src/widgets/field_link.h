@@ -37,12 +37,13 @@ public:
   // and is writable, and the record is being edited or the data source would start an edit.
   bool canModify() const;
 
-  // Makes the record writable: starts an edit when the data source edits automatically.
-  // True when the record is being edited or inserted afterwards. Errors (a locked record)
-  // travel to the caller.
+  // Makes the record writable: starts an edit when the data source edits automatically,
+  // through the program's record edit starter (its lock retry). True when the record is
+  // being edited or inserted afterwards. Errors the starter does not handle travel to the
+  // caller.
   bool edit();
   // edit() for a change the user is making: true when the record is being edited
-  // afterwards; an error (a locked record) is shown and gives false.
+  // afterwards; an error is shown and gives false.
   bool startEdit();
   // edit(), then the value into the field. A value the field refuses throws DbError and the
   // record keeps its old value.

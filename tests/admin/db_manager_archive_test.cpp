@@ -3,14 +3,20 @@
 #include "admin/backup_manifest.h"
 #include "admin/db_backup.h"
 #include "admin/db_restore.h"
+#include "base/data_folder_lock.h"
 #include "base/folder_swap.h"
 #include "db/connection.h"
+#include "db/statement.h"
+#include "storage/structure_check.h"
 #include "support/temp_dir.h"
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,12 +34,22 @@ void writeFile(const QString &path, const QByteArray &content) {
   file.write(content);
 }
 
-void makeDatabase(const QString &folder, const QString &table, int rows) {
-  QDir().mkpath(folder);
+// The program folder's structure files, small: an operations database with its users and a
+// plant/unit database with history and exams. Both have a numbered field, so the engine
+// makes triggers of its own.
+QString writeStructureFiles(const QString &program) {
+  const QString table = "TABLE_BEGIN\nTABLE %1\nFIELD ID|AUTOINC|4|0;\nFIELD NAME|CHARACTER|20|0;\n"
+                        "FIELD VALUE|DOUBLE|8|0;\nFIELD_END\nINDEX BYNAME|NAME||[]\nINDEX_END\n";
+  writeFile(program + "Quenda.ads", ("ALIAS QUENDA||A\n" + table.arg("USERS.ADT")).toUtf8());
+  writeFile(program + "QuendaPlant.ads", ("ALIAS QUENDAPLANT||A\n" + table.arg("HISTORY.ADT") + table.arg("EXAMS.ADT")).toUtf8());
+  return program;
+}
+
+void makeDatabase(const QString &folder, const QString &structureFile, const QString &table, int rows) {
+  ASSERT_TRUE(storage::VerifyStructure(folder, structureFile, true, "Local"));
   db::Connection connection;
   connection.setPath(folder);
   connection.connectDatabase();
-  connection.exec(QString("CREATE TABLE %1 (ID INTEGER PRIMARY KEY, NAME TEXT, VALUE REAL)").arg(table));
   for (int i = 0; i < rows; ++i) connection.exec(QString("INSERT INTO %1 (NAME, VALUE) VALUES (?, ?)").arg(table), {QString("row %1").arg(i), i * 1.5});
   connection.disconnectDatabase();
 }
@@ -80,26 +96,27 @@ QStringList snapshot(const QString &folder) {
 }
 
 // A data folder with the operations database and two plant/unit folders.
-void makeDataFolder(const QString &data) {
-  makeDatabase(data, "USERS", 3);
+void makeDataFolder(const QString &data, const QString &program) {
+  makeDatabase(data, program + "Quenda.ads", "USERS", 3);
   writeFile(data + "DB.ini", "[System]\nDBVersion=1\n");
   writeFile(data + "Filters/pumps.flt", "Record_Type=\"P\"");
-  makeDatabase(data + "~ABC1/", "HISTORY", 50);
+  makeDatabase(data + "~ABC1/", program + "QuendaPlant.ads", "HISTORY", 50);
   writeFile(data + "~ABC1/Photos/pump 7.jpg", QByteArray(5000, 'j'));
-  makeDatabase(data + "~XYZ2/", "HISTORY", 20);
+  makeDatabase(data + "~XYZ2/", program + "QuendaPlant.ads", "HISTORY", 20);
   writeFile(data + "~XYZ2/Validation/2024/run.pdf", "%PDF-1.4 test");
 }
 
 class ArchiveTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    program = writeStructureFiles(root.path() + "program/");
     data = root.path() + "Data/";
-    makeDataFolder(data);
+    makeDataFolder(data, program);
     archive = root.path() + "backups/Quenda20240102.qbk";
     QDir().mkpath(root.path() + "backups");
   }
   TestDir root;
-  QString data, archive;
+  QString program, data, archive;
 };
 
 TEST_F(ArchiveTest, TwoPlantsComeBackIntoAnEmptyFolderAsTheyWere) {
@@ -115,26 +132,69 @@ TEST_F(ArchiveTest, TwoPlantsComeBackIntoAnEmptyFolderAsTheyWere) {
 
   const QString empty = root.path() + "Restored/";
   QDir().mkpath(empty);
-  RestoreDataFolder(archive, empty, nullptr);
+  RestoreDataFolder(archive, empty, program, nullptr);
+  const auto lockFile = [](const QString &line) { return line.startsWith("quenda.lck") || line.contains("/quenda.lck"); };
   QStringList expected = before;
-  expected.removeIf([](const QString &line) { return line.startsWith("Updates/") || line.startsWith("123.~~~") || line.startsWith("quenda.lck") || line.contains("/quenda.lck"); });
+  expected.removeIf([&](const QString &line) { return line.startsWith("Updates/") || line.startsWith("123.~~~") || lockFile(line); });
   QStringList restored = snapshot(empty);
+  restored.removeIf(lockFile);
   EXPECT_EQ(restored.join('\n').toStdString(), expected.join('\n').toStdString());
   EXPECT_TRUE(restored.join('\n').contains("|row 49|73.5")) << restored.join('\n').toStdString();
   EXPECT_FALSE(QFileInfo::exists(SwapStagingFolder(empty)));
   EXPECT_FALSE(QFileInfo::exists(SwapReplacedFolder(empty)));
 }
 
-TEST_F(ArchiveTest, RestoreReplacesTheWholeFolder) {
+// A newer program adds fields at the end of a table (and an index on them); the archives of
+// the older one still restore, and the structure check then adds what they lack.
+TEST_F(ArchiveTest, AnArchiveOfAnEarlierRevisionRestores) {
+  BackupDataFolder(data, archive, nullptr);
+  QFile plant(program + "QuendaPlant.ads");
+  ASSERT_TRUE(plant.open(QIODevice::ReadOnly));
+  QString structure = QString::fromUtf8(plant.readAll());
+  plant.close();
+  const QString history = "TABLE HISTORY.ADT\nFIELD ID|AUTOINC|4|0;\nFIELD NAME|CHARACTER|20|0;\nFIELD VALUE|DOUBLE|8|0;\n";
+  ASSERT_TRUE(structure.contains(history));
+  structure.replace(history, history + "FIELD RECORDED_BY|CHARACTER|20|0;\n");
+  structure.replace("INDEX BYNAME|NAME||[]\nINDEX_END\nTABLE_BEGIN\nTABLE EXAMS",
+                    "INDEX BYNAME|NAME||[]\nINDEX BYRECORDER|RECORDED_BY||[]\nINDEX_END\nTABLE_BEGIN\nTABLE EXAMS");
+  writeFile(program + "QuendaPlant.ads", structure.toUtf8());
+
+  const QString empty = root.path() + "Restored/";
+  QDir().mkpath(empty);
+  RestoreDataFolder(archive, empty, program, nullptr);
+  EXPECT_TRUE(storage::VerifyStructure(empty + "~ABC1/", program + "QuendaPlant.ads", true, "Local"));
+  db::Connection connection;
+  connection.setPath(empty + "~ABC1/");
+  connection.connectDatabase();
+  db::Statement rows = connection.prepare("SELECT COUNT(*), COUNT(RECORDED_BY) FROM HISTORY", "Counting");
+  ASSERT_TRUE(rows.step());
+  EXPECT_EQ(rows.value(0).toInt(), 50);
+  EXPECT_EQ(rows.value(1).toInt(), 0);
+}
+
+TEST_F(ArchiveTest, RestoreReplacesWhatTheArchiveHoldsAndKeepsTheRest) {
   BackupDataFolder(data, archive, nullptr);
   const QStringList backedUp = snapshot(data);
-  makeDatabase(data + "~NEW1/", "HISTORY", 1);  // made after the backup: gone after the restore
+  // Changed since the backup: these go back to what the archive holds.
+  makeDatabase(data + "~ABC1/", program + "QuendaPlant.ads", "HISTORY", 2);
+  writeFile(data + "DB.ini", "[System]\nDBVersion=2\n");
+  // Made since the backup, or never in one: these stay.
+  makeDatabase(data + "~NEW1/", program + "QuendaPlant.ads", "HISTORY", 1);
+  writeFile(data + "~NEW1/Photos/new.jpg", "new");
   writeFile(data + "~ABC1/Photos/later.jpg", "later");
-  RestoreDataFolder(archive, data, nullptr);
+  writeFile(data + "Updates/setup.bin", "update");
+  QStringList kept = snapshot(data).filter(QRegularExpression("^(~NEW1/|~ABC1/Photos/later|Updates/)"));
+  kept.removeIf([](const QString &line) { return line.contains("quenda.lck"); });
+  ASSERT_EQ(kept.size(), 4);
+  // A journal left beside a database the archive replaces belongs to the old file.
+  writeFile(data + "~ABC1/quenda.db-journal", "the old database's journal");
+
+  RestoreDataFolder(archive, data, program, nullptr);
   QStringList now = snapshot(data);
   now.removeIf([](const QString &line) { return line.contains("quenda.lck"); });
-  QStringList expected = backedUp;
+  QStringList expected = backedUp + kept;
   expected.removeIf([](const QString &line) { return line.contains("quenda.lck"); });
+  expected.sort();
   EXPECT_EQ(now.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
@@ -176,6 +236,37 @@ void addListed(zip_t *zip, const char *name, const QByteArray &content) {
   putEntry(zip, kManifestName, manifest);
 }
 
+// Replaces an entry and its manifest line (size and checksum), so only what the entry holds
+// can refuse it.
+void replaceListed(zip_t *zip, const char *name, const QByteArray &content) {
+  QList<QByteArray> lines = readEntry(zip, kManifestName).split('\n');
+  for (QByteArray &line : lines)
+    if (line.endsWith(QByteArray(" ") + name))
+      line = QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + ' ' + QByteArray::number(content.size()) + ' ' + name;
+  putEntry(zip, kManifestName, lines.join('\n'));
+  putEntry(zip, name, content);
+}
+
+// The database file after running sql on it (empty content: a new database).
+QByteArray changedDatabase(const QByteArray &content, const char *sql) {
+  TestDir scratch;
+  writeFile(scratch.file("x.db"), content);
+  sqlite3 *db = nullptr;
+  sqlite3_open(QFile::encodeName(scratch.file("x.db")).constData(), &db);
+  char *error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+  QFile file(scratch.file("x.db"));
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+// A database of the archive with its schema changed by sql.
+void alterDatabase(zip_t *zip, const char *name, const char *sql) {
+  replaceListed(zip, name, changedDatabase(readEntry(zip, name), sql));
+}
+
 TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) {
   BackupDataFolder(data, archive, nullptr);
   QFile goodFile(archive);
@@ -187,6 +278,8 @@ TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) 
     const char *name;
     std::function<void(zip_t *)> change;
     const char *error;
+    // Bytes replaced in the archive file afterwards (names libzip will not write).
+    QByteArray from = {}, to = {};
   };
   const Case cases[] = {
       {"dotdot", [](zip_t *z) { addListed(z, "../evil.txt", "x"); }, "cannot be restored: [../evil.txt]"},
@@ -223,13 +316,38 @@ TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) 
          putEntry(z, kManifestName, manifest);
        },
        "The database [~ABC1/quenda.db] in the backup is damaged."},
+      {"duplicate-entry", [](zip_t *z) { addListed(z, "DB.inj", "[System]\n"); }, "The backup holds the entry [DB.ini] twice.",
+       "DB.inj", "DB.ini"},
+      // A schema the program would not make acts on every later change: refused.
+      {"hostile-trigger",
+       [](zip_t *z) { alterDatabase(z, "~ABC1/quenda.db", "CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM EXAMS; END"); },
+       "The database [~ABC1/quenda.db] in the backup cannot be restored: trigger WIPE is not the program's own."},
+      {"view-for-table",
+       [](zip_t *z) { alterDatabase(z, "~XYZ2/quenda.db", "DROP TABLE HISTORY; CREATE VIEW HISTORY AS SELECT * FROM EXAMS"); },
+       "The database [~XYZ2/quenda.db] in the backup cannot be restored: view HISTORY stands in place of table HISTORY."},
+      {"extra-table", [](zip_t *z) { alterDatabase(z, "quenda.db", "CREATE TABLE NOTES (X)"); },
+       "The database [quenda.db] in the backup cannot be restored: table NOTES is not the program's own."},
+      {"extra-column",
+       [](zip_t *z) { alterDatabase(z, "quenda.db", "ALTER TABLE USERS ADD COLUMN X CHECK (X IS NULL)"); },
+       "The database [quenda.db] in the backup cannot be restored: table USERS differs from the program's."},
+      {"empty-operations", [](zip_t *z) { replaceListed(z, "quenda.db", {}); },
+       "The database [quenda.db] in the backup cannot be restored: table USERS is missing."},
+      {"tableless-operations", [](zip_t *z) { replaceListed(z, "quenda.db", changedDatabase({}, "PRAGMA user_version = 7")); },
+       "The database [quenda.db] in the backup cannot be restored: table USERS is missing."},
   };
   const QStringList before = snapshot(data);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const QString crafted = craft(archive, c.name, c.change);
+    if (!c.from.isEmpty()) {
+      QFile file(crafted);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      const QByteArray bytes = file.readAll().replace(c.from, c.to);
+      file.seek(0);
+      file.write(bytes);
+    }
     try {
-      RestoreDataFolder(crafted, data, nullptr);
+      RestoreDataFolder(crafted, data, program, nullptr);
       ADD_FAILURE() << "restored";
     } catch (const std::runtime_error &e) {
       EXPECT_TRUE(QString(e.what()).contains(c.error)) << e.what();
@@ -241,8 +359,28 @@ TEST_F(ArchiveTest, DamagedOrCraftedArchivesAreRefusedAndTheFolderStaysAsItWas) 
   // A truncated archive is not a zip any more.
   const QString truncated = root.path() + "backups/truncated.qbk";
   writeFile(truncated, good.left(good.size() / 2));
-  EXPECT_THROW(RestoreDataFolder(truncated, data, nullptr), std::runtime_error);
+  EXPECT_THROW(RestoreDataFolder(truncated, data, program, nullptr), std::runtime_error);
   EXPECT_EQ(snapshot(data).join('\n').toStdString(), before.join('\n').toStdString());
+}
+
+TEST_F(ArchiveTest, KilledBackupsWorkIsRemovedByTheNextBackup) {
+  QProcess child;
+  child.setProgram(QCoreApplication::applicationDirPath() + "/db_manager_child");
+  child.setArguments({"backup", data, archive});
+  child.start();
+  ASSERT_TRUE(child.waitForFinished(60000));
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+  const QDir backups(root.path() + "backups");
+  const auto entries = [&] { return backups.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+  ASSERT_EQ(entries().size(), 1) << entries().join(' ').toStdString();  // the snapshots and the archive begun
+  // A backup still running beside it keeps what it works on.
+  const QString live = backups.filePath(".quenda-backup-live");
+  QDir().mkpath(live);
+  DataFolderLock running;
+  ASSERT_TRUE(running.acquire(live));
+
+  BackupDataFolder(data, archive, nullptr);
+  EXPECT_EQ(entries(), QStringList({".quenda-backup-live", "Quenda20240102.qbk"}));
 }
 
 TEST_F(ArchiveTest, FailedBackupLeavesThePreviousArchive) {

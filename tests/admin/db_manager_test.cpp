@@ -78,10 +78,10 @@ protected:
     EXPECT_FALSE(QFileInfo::exists(SemaphoreFilePath(dataPath, WorkstationNumber())));
   }
 
-  // A second process announcing workstation number on the folder.
-  void startWorkstation(QProcess &process, const QString &dataPath, quint32 number) {
+  // A second process announcing workstation number on the folder, with user logged in.
+  void startWorkstation(QProcess &process, const QString &dataPath, quint32 number, const QString &user = {}) {
     process.setProgram(QCoreApplication::applicationDirPath() + "/db_manager_child");
-    process.setArguments({"semaphore", dataPath, QString::number(number)});
+    process.setArguments(QStringList{"semaphore", dataPath, QString::number(number)} + (user.isEmpty() ? QStringList() : QStringList{user}));
     process.start();
     ASSERT_TRUE(process.waitForReadyRead(30000));
     ASSERT_EQ(process.readLine().trimmed(), "ready");
@@ -97,8 +97,15 @@ TEST_F(DbManagerTest, CheckPackBackupAndRestoreAsAnAdministratorUsesThem) {
   QList<bool> closeEnabledWhileLogging;
   QObject::connect(window.Memo1, &QPlainTextEdit::textChanged, [&] { closeEnabledWhileLogging << window.btnClose->isEnabled(); });
 
-  // Check Files: a plant database that lost its history table gets it back.
+  // Check Files: a plant database that lost its history table gets it back, and one that
+  // gained a trigger of someone else's loses it.
   storage::DeleteTableFiles("HISTORY", data + "~XYZ2/");
+  {
+    db::Connection plant;
+    plant.setPath(data + "~ABC1/");
+    plant.connectDatabase();
+    plant.exec("CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM EXAMS; END");
+  }
   prompter.answer(MsgButton::Ok);
   window.btnCheckTables->click();
   EXPECT_EQ(prompter.texts().first(), "Preparing to verify and update database files. Proceed?");
@@ -107,7 +114,8 @@ TEST_F(DbManagerTest, CheckPackBackupAndRestoreAsAnAdministratorUsesThem) {
   EXPECT_EQ(log.last(), "***** END CHECKING TABLES *****");
   for (const char *line : {"Checking folders...", "Checking standard tables...", "Connecting to server...", "... connected Local",
                            "Checking data revision number...", "Disconnecting from server...", "CHECKING PLANT TABLES: ABC1...",
-                           "CHECKING PLANT TABLES: XYZ2..."})
+                           "CHECKING PLANT TABLES: XYZ2...", "--trigger WIPE is not the program's own",
+                           "...removing trigger WIPE"})
     EXPECT_TRUE(log.contains(line)) << line;
   EXPECT_FALSE(log.contains("Exception occured during table check!"));
   EXPECT_TRUE(storage::ListTables(data + "~XYZ2/", storage::kTypeAdt, false).contains("HISTORY"));
@@ -258,7 +266,8 @@ TEST_F(DbManagerTest, StaleSemaphoreFileDoesNotBlockALiveOneDoes) {
   const QString message = prompter.texts().first();
   EXPECT_TRUE(message.startsWith("Other users are running Quenda. Shut down Quenda on other workstations before running this function."));
   EXPECT_TRUE(message.contains(QSysInfo::machineHostName())) << message.toStdString();
-  EXPECT_TRUE(QFileInfo::exists(SemaphoreFilePath(data, 4343)));
+  const QString file = SemaphoreFilePath(data, 4343, workstation.processId());
+  EXPECT_TRUE(QFileInfo::exists(file));
   expectFolderReleased(data);
   workstation.kill();
   workstation.waitForFinished();
@@ -268,7 +277,34 @@ TEST_F(DbManagerTest, StaleSemaphoreFileDoesNotBlockALiveOneDoes) {
   prompter.answer(MsgButton::Ok);
   manager.CheckFiles();
   EXPECT_EQ(prompter.texts().size(), 1);
-  EXPECT_FALSE(QFileInfo::exists(SemaphoreFilePath(data, 4343)));
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A batch tool or a second program of the same user on the same machine (the same
+// workstation number) writes to the folder as much as another workstation does.
+TEST_F(DbManagerTest, AnotherProcessOfThisWorkstationIsAnotherUser) {
+  TdmOps &dm = twoPlants();
+  const QString data = dm.DataPath();
+  // Logged in, the data module names its user for the others to see.
+  connect(dm);
+  QFile own(SemaphoreFilePath(data, dm.SemaphoreNumber()));
+  ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(own.readAll().trimmed().endsWith(", logged in as JSMITH"));
+  own.close();
+  dm.CloseDatabases();
+
+  QProcess tool;
+  startWorkstation(tool, data, WorkstationNumber(), "ANNA");
+  DbMaintenance manager(dm, data);
+  manager.BackupFiles();
+  ASSERT_EQ(prompter.texts().size(), 1);
+  const QString message = prompter.texts().first();
+  EXPECT_TRUE(message.startsWith("Other users are running Quenda."));
+  EXPECT_TRUE(message.contains(QSysInfo::machineHostName() + " (")) << message.toStdString();
+  EXPECT_TRUE(message.contains("db_manager_child, logged in as ANNA")) << message.toStdString();
+  EXPECT_TRUE(prompter.questions().size() == 1);  // no file dialog: nothing was done
+  tool.kill();
+  tool.waitForFinished();
 }
 
 TEST_F(DbManagerTest, RestoreKilledAtAnyStepLeavesOneWholeFolderAndTheNextStartWorks) {
@@ -290,7 +326,7 @@ TEST_F(DbManagerTest, RestoreKilledAtAnyStepLeavesOneWholeFolderAndTheNextStartW
     // The manager holds the folder, as it does while restoring, and dies with the child.
     QProcess child;
     child.setProgram(QCoreApplication::applicationDirPath() + "/db_manager_child");
-    child.setArguments({"restore", archive, data, step});
+    child.setArguments({"restore", archive, data, dm.HomeDir(), step});
     child.start();
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -315,7 +351,8 @@ TEST_F(DbManagerTest, DataFolderChange) {
   window.dataPathEdited();
   EXPECT_EQ(prompter.texts(), QStringList{"Data cannot be stored in the program folder. Choose another path."});
   EXPECT_EQ(window.edtDataPath->text(), dm.DataPath());
-  // A missing folder is created after asking, and becomes the data folder alias.
+  // A missing folder is created after asking, and becomes this workstation's data folder
+  // alias; the program folder's alias file, every user's default, is left alone.
   const QString fresh = root.path() + "NewData/";
   prompter.clear();
   prompter.answer(MsgButton::Yes);
@@ -327,14 +364,49 @@ TEST_F(DbManagerTest, DataFolderChange) {
   EXPECT_TRUE(window.maintenance().PlantFolders().isEmpty());
   QString alias;
   int type = 0;
-  ASSERT_TRUE(storage::ReadAlias(dm.HomeDir(), "QUENDA", alias, type));
+  ASSERT_TRUE(storage::ReadAlias(QFileInfo(userAliasFile()).path(), "QUENDA", alias, type));
   EXPECT_EQ(alias, fresh);
+  EXPECT_FALSE(QFileInfo::exists(storage::aliasFilePath(dm.HomeDir())));
   // Answering No keeps the current folder.
   prompter.clear();
   prompter.answer(MsgButton::No);
   window.edtDataPath->setText(root.path() + "Nowhere/");
   window.dataPathEdited();
   EXPECT_EQ(window.edtDataPath->text(), fresh);
+  // When the manager closes, the program carries on in the new folder.
+  prompter.clear();
+  dm.ConnectAndLogin(true);
+  EXPECT_EQ(dm.DataPath(), fresh);
+}
+
+// The backup and restore dialogs open where the user keeps files, never in the program folder.
+TEST_F(DbManagerTest, BackupDialogsOpenInTheDocumentsOrTheLastBackupFolder) {
+  TdmOps &dm = twoPlants();
+  const QString home = root.path() + "home/";
+  QDir().mkpath(home + "Documents");
+  const QByteArray oldHome = qgetenv("HOME");
+  qputenv("HOME", home.toUtf8());
+  const QString lastUsed = root.path() + "backups/";
+  QDir().mkpath(lastUsed);
+  const std::pair<QString, QString> cases[] = {
+      {QString(), home + "Documents/"},  // never backed up
+      {"A:", home + "Documents/"},       // the old default
+      {dm.HomeDir(), home + "Documents/"},
+      {lastUsed, lastUsed},
+  };
+  for (const auto &[stored, expected] : cases) {
+    SCOPED_TRACE(stored.toStdString());
+    dm.WorkstationSettings().WriteString("System", "BkUpDir", stored);
+    DbMaintenance manager(dm, dm.DataPath());
+    manager.confirmRestore = [] { return true; };
+    prompter.clear();
+    manager.BackupFiles();  // cancelled in the dialog
+    manager.RestoreFromBackup();
+    ASSERT_GE(prompter.questions().size(), 2u);
+    EXPECT_EQ(prompter.questions()[0].initial, expected + "Quenda" + QDate::currentDate().toString("yyyyMMdd") + ".qbk");
+    EXPECT_EQ(prompter.questions()[1].initial, expected);
+  }
+  qputenv("HOME", oldHome);
 }
 
 } // namespace

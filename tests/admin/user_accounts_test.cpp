@@ -231,7 +231,9 @@ TEST_F(UsersWindowTest, DuplicateNameAsksForAnotherOne) {
     nav(NavButton::Insert);
     // Only a stored account is announced, under the name it was finally stored with.
     ASSERT_EQ(prompter.questions().size(), c.answer == "jdoe" ? 3u : 2u);
-    if (c.answer == "jdoe") EXPECT_TRUE(prompter.texts().last().contains("Initial password: 74J68D"));
+    if (c.answer == "jdoe") {
+      EXPECT_TRUE(prompter.texts().last().contains("Initial password: 74J68D"));
+    }
     const auto &question = prompter.questions()[1];
     EXPECT_EQ(question.caption, "Duplicate Username");
     EXPECT_EQ(question.text, "Please enter a unique Username");
@@ -257,4 +259,40 @@ TEST_F(UsersWindowTest, UserNameEntryTakesNoMoreThanTheFieldHolds) {
   EXPECT_EQ(prompter.questions()[0].maxLength, 15);
   EXPECT_EQ(users().state(), db::DatasetState::Browse);
   EXPECT_EQ(field("USERNAME"), "ABCDEFGHIJKLMNO");
+}
+
+TEST_F(UsersWindowTest, AllRightsGrantsEveryRightAtOnce) {
+  ASSERT_TRUE(open());
+  newUser("first");
+  EXPECT_FALSE(form->findChild<QPushButton *>("btnAllRights")->isEnabled());
+  nav(NavButton::Edit);
+  press("btnAllRights");
+  nav(NavButton::Post);
+  EXPECT_EQ(field("ITCO_Modify"), "A");
+  closeForm();
+
+  ui.login(std::make_pair(QString("FIRST"), admin::InitialPassword("FIRST")));
+  ASSERT_TRUE(dm->Login());
+  for (int right = 1; right <= kRightFieldCount; ++right) EXPECT_TRUE(dm->HasRight(right, true)) << right;
+}
+
+// Two administrators, each with the accounts window open on the same data folder, create the
+// same user: the second is asked for another name.
+TEST_F(UsersWindowTest, TheSameNameFromTwoWorkstationsIsStoredOnce) {
+  ASSERT_TRUE(open());
+  TfrmUsers other;
+  other.setDataFolder(dm->DataPath());
+  other.accounts().setFactoryAdminHash(ProgramConfig::read(home).factoryAdminPasswordHash);
+  other.accounts().setPasswordQuestion([] { return std::optional<QString>("sysadmin"); });
+  ASSERT_TRUE(other.OpenUserAdmin());
+
+  newUser("jdoe");
+  prompter.clear();
+  prompter.answerInput("jdoe");
+  prompter.answerInput(std::nullopt);
+  other.findChild<widgets::DbNavigator *>("navUsers")->click(NavButton::Insert);
+  ASSERT_EQ(prompter.questions().size(), 2u);
+  EXPECT_EQ(prompter.questions()[1].caption, "Duplicate Username");
+  EXPECT_EQ(users().recordCount(), 1);
+  EXPECT_EQ(other.accounts().tblUsers.recordCount(), 1);
 }

@@ -22,12 +22,12 @@ TEST(SemaphoreFiles, MarkConnectedWorkstations) {
   TestDir dir;
   EXPECT_FALSE(AnyUserConnected(dir.path()));
   EXPECT_TRUE(CreateSemaphoreFile(dir.path(), 42));
-  EXPECT_TRUE(QFile::exists(dir.file("42.~~~")));
+  EXPECT_TRUE(QFile::exists(SemaphoreFilePath(dir.path(), 42)));
   EXPECT_TRUE(CreateSemaphoreFile(dir.path(), 42));  // already there is fine
   EXPECT_TRUE(AnyUserConnected(dir.path()));
   EXPECT_TRUE(CreateSemaphoreFile(dir.path(), 7));
   DeleteSemaphoreFile(dir.path(), 42);
-  EXPECT_FALSE(QFile::exists(dir.file("42.~~~")));
+  EXPECT_FALSE(QFile::exists(SemaphoreFilePath(dir.path(), 42)));
   EXPECT_TRUE(AnyUserConnected(dir.path()));
   DeleteSemaphoreFile(dir.path(), 7);
   DeleteSemaphoreFile(dir.path(), 7);  // already gone is fine

@@ -1,8 +1,16 @@
+#include "admin/db_backup.h"
+#include "admin/db_restore.h"
+#include "base/data_folder_lock.h"
+#include "base/folder_swap.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "cli_fixture.h"
 #include "db/connection.h"
 #include "db/table.h"
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using quenda::cli::CliFailure;
 
@@ -88,4 +96,34 @@ TEST_F(AdminCommandsTest, CommandsOnAMissingDataFolderSayHowToPrepareIt) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.contains("quenda-cli init")) << r.err.toStdString();
   EXPECT_FALSE(QFileInfo::exists(data));
+}
+
+// A restore killed between its two renames leaves the data folder aside (its old content in
+// "data.replaced"): the next command puts it back before it looks for it.
+TEST_F(AdminCommandsTest, ACommandAfterARestoreKilledBetweenItsRenamesFindsTheFolder) {
+  preparePlant();
+  const QString archive = root.path() + "b.qbk";
+  quenda::BackupDataFolder(data, archive, nullptr);
+  const pid_t restore = fork();
+  if (restore == 0) {
+    // A second process restoring, as the database manager does, killed half-way.
+    quenda::DataFolderLock held;
+    held.acquire(data);
+    try {
+      quenda::RestoreDataFolder(archive, data, home, nullptr, [](const char *step) {
+        if (std::strcmp(step, "old-moved") == 0) std::raise(SIGKILL);
+      });
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(restore, &status, 0), restore);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_FALSE(QFileInfo::exists(data));
+
+  const Result r = runInPlant({"check"});
+  EXPECT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(data + "~TST1/quenda.db"));
+  EXPECT_FALSE(QFileInfo::exists(quenda::SwapReplacedFolder(data)));
 }

@@ -1,4 +1,5 @@
 #include "cli_fixture.h"
+#include "db/connection.h"
 #include "storage/table_files.h"
 
 using CheckCommandTest = CliFixture;
@@ -16,4 +17,25 @@ TEST_F(CheckCommandTest, FindsAMissingTableAndRepairsIt) {
   EXPECT_TRUE(r.out.contains("check --repair"));
   EXPECT_EQ(runInPlant({"check", "--repair"}).code, 0);
   EXPECT_EQ(runInPlant({"check"}).code, 0);
+}
+
+// A trigger slipped into a database (from a restored backup, say) would act on every later
+// change: the check names it, the repair removes it.
+TEST_F(CheckCommandTest, ReportsAndRemovesATriggerThatIsNotTheProgramsOwn) {
+  preparePlant();
+  {
+    quenda::db::Connection plant;
+    plant.setPath(data + "~TST1/");
+    plant.connectDatabase();
+    plant.exec("CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM EXAMS; END");
+  }
+  Result r = runInPlant({"check"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.contains("--trigger WIPE is not the program's own")) << r.out.toStdString();
+  r = runInPlant({"check", "--repair"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains("...removing trigger WIPE")) << r.out.toStdString();
+  r = runInPlant({"check"});
+  EXPECT_EQ(r.code, 0) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains("WIPE"));
 }

@@ -2,11 +2,25 @@
 #include "db/connection.h"
 #include "db/table.h"
 #include "shell/try_edit.h"
+#include <QRegularExpression>
 
 namespace {
 const QStringList kKinds = {"examdefs", "components", "exams", "surveillances", "steps", "history"};
 
 QString fixture(const QString &kind) { return QStringLiteral(QUENDA_TEST_SOURCE_DIR "/tests/cli/files/") + kind + ".csv"; }
+
+// An exported file without its Recorded_On column (the files here have no quoted commas).
+QString withoutRecordedOn(const QString &csv) {
+  QStringList lines = csv.split('\n');
+  const qsizetype at = lines.value(0).split(',').indexOf("Recorded_On");
+  if (at < 0) return csv;
+  for (QString &line : lines) {
+    QStringList fields = line.split(',');
+    if (fields.size() > at) fields.removeAt(at);
+    line = fields.join(',');
+  }
+  return lines.join('\n');
+}
 } // namespace
 
 class TransferTest : public CliFixture {
@@ -44,7 +58,23 @@ TEST_F(TransferTest, EveryKindRoundTripsThroughAFreshPlant) {
     const Result r = runInPlant({"import", kind, root.path() + kind + "-1.csv"});
     ASSERT_EQ(r.code, 0) << kind.toStdString() << ": " << r.err.toStdString();
   }
-  for (const QString &kind : kKinds) EXPECT_EQ(exported(kind), first[kind]) << kind.toStdString();
+  // Only when the tests were recorded differs.
+  for (const QString &kind : kKinds)
+    EXPECT_EQ(withoutRecordedOn(exported(kind)), withoutRecordedOn(first[kind])) << kind.toStdString();
+}
+
+TEST_F(TransferTest, ImportedTestsNameTheImporterAsTheirRecorder) {
+  preparePlant();
+  importAll();
+  const QString path = writeFile("more.csv", "Component_Number,EXAM_CODE,Test_Date,Measured_Value,Recorded_By,"
+                                             "Recorded_Sheet\nP-101B,FLOW,2021-01-01,1300,MALLORY,9\n");
+  ASSERT_EQ(runInPlant({"import", "history", path}).code, 0);
+  const QString history = exported("history");
+  EXPECT_TRUE(history.startsWith("Component_Number,EXAM_CODE,Test_Date,"));
+  EXPECT_TRUE(history.section('\n', 0, 0).trimmed().endsWith(",Recorded_By,Recorded_On,Recorded_Sheet")) << history.toStdString();
+  EXPECT_TRUE(QRegularExpression("\nP-101B,FLOW,2021-01-01,.*,ADMIN,[0-9][^,]*,\r?\n").match(history).hasMatch())
+      << history.toStdString();
+  EXPECT_FALSE(history.contains("MALLORY"));
 }
 
 TEST_F(TransferTest, FilterFormatAndOutputFile) {
@@ -183,7 +213,7 @@ TEST_F(TransferTest, HistoryImportedInPartsEndsAsInOneFile) {
                              "P-101A,FLOW,2021-04-01,false,1250", "V-201,LEAK,2020-05-01,false,1",
                              "V-201,LEAK,2020-06-01,false,0", "V-201,LEAK,2020-07-01,false,1"};
   ASSERT_EQ(runInPlant({"import", "history", writeFile("all.csv", header + tests.join('\n'))}).code, 0);
-  const QString whole = exported("history") + exported("exams");
+  const QString whole = withoutRecordedOn(exported("history")) + exported("exams");
 
   data = root.path() + "parts/";
   preparePlant();
@@ -192,7 +222,7 @@ TEST_F(TransferTest, HistoryImportedInPartsEndsAsInOneFile) {
   ASSERT_EQ(runInPlant({"import", "history", writeFile("later.csv", header + later.join('\n'))}).code, 0);
   const Result r = runInPlant({"import", "history", writeFile("earlier.csv", header + earlier.join('\n'))});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
-  EXPECT_EQ(exported("history") + exported("exams"), whole);
+  EXPECT_EQ(withoutRecordedOn(exported("history")) + exported("exams"), whole);
 }
 
 TEST_F(TransferTest, TimeoutStopsALongQuery) {

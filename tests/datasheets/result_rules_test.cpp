@@ -18,10 +18,7 @@ TEST(ResultEntry, TypedTextToValueAndDisplay) {
   } cases[] = {
       {"  12.5  ", 1, dec("12.5"), "12.500"},
       {"\t7\n", 1, dec("7"), "7.000"},
-      {"abc", 1, dec("0"), "0.000"},
-      {"1,5", 1, dec("0"), "0.000"},
       {"1e3", 1, dec("1000"), "1000.000"},
-      {"9e99", 1, dec("0"), "0.000"},
       {"-0.25", 1, dec("-0.25"), "-0.250"},
       {"", 1, std::nullopt, ""},
       {"   ", 2, std::nullopt, ""},
@@ -36,6 +33,20 @@ TEST(ResultEntry, TypedTextToValueAndDisplay) {
     EXPECT_EQ(TestValueFromText(c.typed, c.testType), c.value);
     EXPECT_EQ(TestResultText(c.typed, c.testType), c.shown);
   }
+}
+
+TEST(ResultEntry, NumericStepRefusesTextThatIsNoNumber) {
+  for (const char *typed : {"14o0", "118,5", "abc", " 1 2 ", "-"}) {
+    try {
+      TestValueFromText(typed, 1);
+      ADD_FAILURE() << typed << " was taken";
+    } catch (const std::invalid_argument &e) {
+      EXPECT_EQ(QString(e.what()), QString("'%1' is not a number.").arg(QString(typed).trimmed()));
+    }
+  }
+  EXPECT_THROW(TestValueFromText("9e99", 1), std::overflow_error);
+  // Text stored before numbers were checked still shows, as 0.
+  EXPECT_EQ(TestResultText("abc", 1), "0.000");
 }
 
 TEST(TrendLine, RisingTrendReachesTheAlertLimit) {
@@ -77,6 +88,18 @@ TEST(TrendLine, FallingFlatAndDegenerateTrends) {
   EXPECT_EQ(oneDay.slopePerDay, 0);
   EXPECT_EQ(oneDay.intercept, 0);
   EXPECT_FALSE(CalcTrendDays(oneDay, day(40000), *dec("12"), limits).alertDays);
+}
+
+// Days are given only toward a limit the exam has: its flag set and a value to reach.
+TEST(TrendLine, OnlyLimitsTheExamHasGiveDays) {
+  const TrendLine falling = CalcTrendLine({TrendPoint{day(40000), dec("12")}, TrendPoint{day(40100), dec("11")},
+                                           TrendPoint{day(40200), dec("10")}});
+  TrendLimits limits;
+  limits.LA_Flag = true;                 // no value (no reference yet)
+  limits.LR_Limit = dec("5");            // a value, but the exam has no such limit
+  const TrendDays days = CalcTrendDays(falling, day(40200), *dec("10"), limits);
+  EXPECT_EQ(days.alertDays, std::nullopt);
+  EXPECT_EQ(days.reqActionDays, std::nullopt);
 }
 
 TEST(TrendLine, RoundingHalvesToEvenAndPercentageChange) {

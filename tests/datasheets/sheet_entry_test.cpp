@@ -80,7 +80,7 @@ TEST_F(SheetEntry, TypedResultsGiveValueStatusAndDisplay) {
     const char *shown;
   } cases[] = {
       {0, " 12.5 ", 12.5, "N", "12.500"},
-      {0, "abc", 0.0, "R", "0.000"},    // 0 lies below the lower limits
+      {0, "0", 0.0, "R", "0.000"},      // 0 lies below the lower limits
       {0, "13.5", 13.5, "A", "13.500"}, // on the upper alert limit
       {0, "15", 15.0, "R", "15.000"},
       {0, "8", 8.0, "A", "8.000"},

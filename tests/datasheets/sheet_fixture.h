@@ -1,7 +1,44 @@
 #pragma once
+#include "datasheets/sheet_logging.h"
+#include "datasheets/test_sheet_tables.h"
 #include "db/query.h"
 #include "shell/shell_fixture.h"
 #include <QDate>
+
+// Another workstation on the same plant/unit folder: a connection of its own with its own
+// sheet tables, logging the way the data module does.
+class OtherWorkstation {
+public:
+  explicit OtherWorkstation(const QString &plantPath) {
+    connection.setPath(plantPath);
+    connection.connectDatabase();
+    quenda::SetupTestSheetTables({sheets, rows, surveillances, definitions, components});
+    surveillances.open();
+    sheets.open();
+  }
+
+  // Logs sheet sheetNo.
+  quenda::SheetLogResult log(int sheetNo) {
+    sheets.refresh();
+    EXPECT_TRUE(sheets.locate("SheetNo", sheetNo));
+    return quenda::LogTestSheet(logging());
+  }
+
+  quenda::SheetLogging logging() {
+    return {
+        .plant = connection,
+        .sheets = sheets,
+        .userName = "OTHER",
+        .tryLocked = [](const std::function<void()> &action) { return quenda::TryLocked(action, 1, true); },
+        .tryEdit = [](quenda::db::Dataset &d) { return quenda::TryEdit(d, 1, true); },
+    };
+  }
+
+  quenda::db::Connection connection;
+  quenda::db::Table sheets{connection, "TestSheet.adt"}, rows{connection, "TESTSHEET_DATA.ADT"},
+      surveillances{connection, "SURVEILLANCE.ADT"}, definitions{connection, "SURVEILLANCE.ADT"},
+      components{connection, "COMPONENTS.adt"};
+};
 
 // A data module connected to a plant/unit with a small plan: components, exams with their
 // limits and earlier tests, exam definitions and surveillances, written straight into the

@@ -1,8 +1,11 @@
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
+#include "db/db_error.h"
 #include "db/record_locks.h"
 #include "db/table.h"
 #include "sheet_fixture.h"
+#include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <sqlite3.h>
 
@@ -70,8 +73,15 @@ TEST_F(SheetLog, AnsweredRowsBecomeHistoryWithTheirEvaluation) {
   // The unanswered steps are gone, the sheet is logged and leaves the open view.
   EXPECT_EQ(column(dm, "SELECT EXAM_ID FROM TESTSHEET_DATA WHERE SheetNo = ? ORDER BY SeqNo", {sheetNo}),
             QStringList({"E1", "E3"}));
-  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"1"});
+  EXPECT_EQ(column(dm, "SELECT Logged || ' ' || LoggedBy || ' ' || LoggedOn FROM TestSheet WHERE SheetNo = ?",
+                   {sheetNo}),
+            QStringList{"1 JSMITH " + QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)});
   EXPECT_TRUE(dm.TestSheetIsEmpty());
+  // Each test names who recorded it, when, and the sheet it came from.
+  EXPECT_EQ(column(dm, "SELECT Recorded_By || ' ' || Recorded_Sheet || ' ' || (Recorded_On IS NOT NULL) FROM HISTORY "
+                       "WHERE Test_Date = ? ORDER BY EXAM_ID",
+                   {day(40200).toString(Qt::ISODate)}),
+            QStringList({QString("JSMITH %1 1").arg(sheetNo), QString("JSMITH %1 1").arg(sheetNo)}));
 
   // E1: previous test 11, the trend of 10, 11, 12 over 100-day steps reaches UA 13.5 in 150
   // and UR 15 in 300 days; 11 -> 12 is 9 %.
@@ -84,6 +94,67 @@ TEST_F(SheetLog, AnsweredRowsBecomeHistoryWithTheirEvaluation) {
   // The exams took the new test.
   EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"),
             QStringList{day(40200).toString(Qt::ISODate)});
+}
+
+TEST_F(SheetLog, ABackDatedTestLeavesTheRecorderOfLaterTests) {
+  TdmOps &dm = withSheet();
+  answer(dm, 1, "12");
+  ASSERT_TRUE(dm.LogTestSheet());
+  const QStringList recorded = column(dm, "SELECT Recorded_By || ' ' || Recorded_On || ' ' || Recorded_Sheet "
+                                          "FROM HISTORY WHERE EXAM_ID = 'E1' ORDER BY Test_Date");
+
+  // Another user logs a sheet dated before it: the walk rewrites the later test.
+  dm.NewTestSheet("S1", "Missed run", day(40150));
+  const int backDated = dm.tblTestSheet.fieldByName("SheetNo").asInteger();
+  answer(dm, 1, "11.5");
+  dm.tblTestSheet.refresh();
+  OtherWorkstation other(dm.adcPlant.path());
+  EXPECT_EQ(other.log(backDated), SheetLogResult::Logged);
+
+  EXPECT_EQ(column(dm, "SELECT ModifiedBy FROM HISTORY WHERE EXAM_ID = 'E1' AND Test_Date = ?",
+                   {day(40200).toString(Qt::ISODate)}),
+            QStringList{"OTHER"});
+  QStringList expected = recorded;
+  expected.insert(2, column(dm, "SELECT Recorded_By || ' ' || Recorded_On || ' ' || Recorded_Sheet FROM HISTORY "
+                                "WHERE EXAM_ID = 'E1' AND Test_Date = ?",
+                            {day(40150).toString(Qt::ISODate)})
+                         .value(0));
+  EXPECT_EQ(column(dm, "SELECT Recorded_By || ' ' || Recorded_On || ' ' || Recorded_Sheet "
+                       "FROM HISTORY WHERE EXAM_ID = 'E1' ORDER BY Test_Date"),
+            expected);
+  EXPECT_TRUE(expected[2].startsWith("OTHER ") && expected[2].endsWith(QString(" %1").arg(backDated))) << expected[2].toStdString();
+  EXPECT_EQ(column(dm, "SELECT LoggedBy FROM TestSheet WHERE SheetNo = ?", {backDated}), QStringList{"OTHER"});
+}
+
+// A plant database made before tests and sheets named their recorder gains the fields empty
+// when it is opened, and its tests keep what they had.
+TEST_F(SheetLog, AnOlderPlantDatabaseGainsTheRecorderFieldsEmpty) {
+  QFile file(home + "QuendaPlant.ads");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray current = file.readAll();
+  file.close();
+  QByteArray older = current;
+  for (const QByteArray line : {"FIELD Recorded_By|CHARACTER|25|0;\r\n", "FIELD Recorded_On|TIMESTAMP|8|0;\r\n",
+                                "FIELD Recorded_Sheet|INTEGER|4|0;\r\n", "FIELD LoggedBy|CHARACTER|25|0;\r\n"}) {
+    ASSERT_TRUE(older.contains(line)) << line.toStdString();
+    older.replace(line, "");
+  }
+  const auto write = [&file](const QByteArray &text) {
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+  };
+  write(older);
+  TdmOps &dm = withSheet();
+  EXPECT_THROW(column(dm, "SELECT Recorded_By FROM HISTORY"), db::DbError);
+
+  write(current);
+  dm.OpenPlantDatabase();
+  ASSERT_TRUE(dm.adcPlant.isConnected());
+  EXPECT_EQ(column(dm, "SELECT IFNULL(Recorded_By, '-') || IFNULL(Recorded_On, '-') || IFNULL(Recorded_Sheet, '-') || "
+                       "Measured_Value FROM HISTORY ORDER BY Test_Date, EXAM_ID"),
+            QStringList({"---10", "---11", "---0"}));
+  EXPECT_EQ(column(dm, "SELECT IFNULL(LoggedBy, '-') FROM TestSheet"), QStringList{"-"});
 }
 
 TEST_F(SheetLog, RowOfRemovedComponentIsSkippedAndStays) {
@@ -105,23 +176,32 @@ TEST_F(SheetLog, RowHeldElsewhereLeavesEverythingAsItWas) {
   answer(dm, 3, "10");
   const int before = historyRows(dm);
 
-  // Another workstation is typing into step 3.
+  // Another workstation is typing into a step: one logging would change (E3, answered) or
+  // one it would delete (E4, unanswered).
   db::Connection other;
   other.setPath(dm.adcPlant.path());
   other.connectDatabase();
   db::Table rows(other, "TESTSHEET_DATA.ADT");
   rows.open();
-  ASSERT_TRUE(rows.locate("EXAM_ID", "E3"));
-  rows.edit();
-
-  EXPECT_FALSE(dm.LogTestSheet());
-  EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
-  EXPECT_EQ(historyRows(dm), before);
-  EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
-  EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
-  EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"), QStringList{QString()});
-  EXPECT_FALSE(dm.tblTestSheet.isEditing());
-  rows.cancel();
+  for (const QString held : {"E3", "E4"}) {
+    SCOPED_TRACE(held.toStdString());
+    prompter.clear();
+    ASSERT_TRUE(rows.locate("EXAM_ID", held));
+    rows.edit();
+    EXPECT_FALSE(dm.LogTestSheet());
+    EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
+    EXPECT_EQ(historyRows(dm), before);
+    EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
+    EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
+    EXPECT_EQ(column(dm, "SELECT LastTest_Date FROM EXAMS WHERE EXAM_ID = 'E1'"), QStringList{QString()});
+    EXPECT_FALSE(dm.tblTestSheet.isEditing());
+    // Nor can the sheet be erased from under it.
+    dm.EraseTestSheet();
+    EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
+    // The typing goes in.
+    rows.fieldByName("Remarks").setValue("typed on the other workstation");
+    rows.post();
+  }
 
   // Once it is let go, the sheet logs.
   EXPECT_TRUE(dm.LogTestSheet());
@@ -135,22 +215,9 @@ TEST_F(SheetLog, TwoWorkstationsLoggingOneSheetLogItOnce) {
   const int before = historyRows(dm);
 
   // The second workstation's view of the same sheet.
-  db::Connection other;
-  other.setPath(dm.adcPlant.path());
-  other.connectDatabase();
-  db::Table sheets(other, "TestSheet.adt"), rows(other, "TESTSHEET_DATA.ADT"), surveillances(other, "SURVEILLANCE.ADT"),
-      definitions(other, "SURVEILLANCE.ADT"), components(other, "COMPONENTS.adt");
-  SetupTestSheetTables({sheets, rows, surveillances, definitions, components});
-  surveillances.open();
-  sheets.open();
-  ASSERT_TRUE(sheets.locate("SheetNo", sheetNo));
-  const quenda::SheetLogging second{
-      .plant = other,
-      .sheets = sheets,
-      .userName = "OTHER",
-      .tryLocked = [](const std::function<void()> &action) { return TryLocked(action, 1, true); },
-      .tryEdit = [](db::Dataset &d) { return TryEdit(d, 1, true); },
-  };
+  OtherWorkstation other(dm.adcPlant.path());
+  ASSERT_TRUE(other.sheets.locate("SheetNo", sheetNo));
+  const quenda::SheetLogging second = other.logging();
 
   // The second one tries while the first is half-way through its rows: right after the first
   // test went into the history.
@@ -171,7 +238,7 @@ TEST_F(SheetLog, TwoWorkstationsLoggingOneSheetLogItOnce) {
   EXPECT_TRUE(prompter.texts().contains("Record is locked by another user. Try again later."));
 
   // Afterwards the second one finds it logged.
-  sheets.refresh();
+  other.sheets.refresh();
   EXPECT_EQ(LogTestSheet(second), SheetLogResult::AlreadyLogged);
   EXPECT_EQ(historyRows(dm), before + 2);
   EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM HISTORY WHERE Test_Date = ? GROUP BY EXAM_ID", {day(40200).toString(Qt::ISODate)}),

@@ -16,6 +16,7 @@ TEST_F(PlanFixture, NewValveDefinitionAndItsReferenceTypeFollowingTheTestType) {
   EXPECT_EQ(defs.fieldByName("TF_DM").asString(), "D");
   EXPECT_EQ(defs.fieldByName("EXAMDEF_ID").asString().size(), 15);
   defs.fieldByName("EXAM_CODE").setValue(QString("STROKE"));
+  defs.fieldByName("Exam_Name").setValue(QString("Stroke Time"));
 
   // Numeric -> pass/fail -> numeric.
   const std::pair<int, int> steps[] = {{1, 1}, {2, 0}, {1, 1}};

@@ -59,6 +59,30 @@ TEST_F(ExamRecalc, ConstantReferenceJudgesEachTestAndTheExamOnlyEscalates) {
   EXPECT_EQ(dm->CalcHistoryStatus(), "N");
 }
 
+// A test inserted in the component editor names its recorder once: neither an edit of the
+// test nor a recalculation touches it.
+TEST_F(ExamRecalc, TheRecorderOfATestIsWrittenOnceAndKept) {
+  makeExam(1, 1);
+  addTest(kDay, 110);
+  EXPECT_EQ(dm->tblHistory.fieldByName("Recorded_By").asString(), "JSMITH");
+  EXPECT_FALSE(dm->tblHistory.fieldByName("Recorded_On").isNull());
+  EXPECT_TRUE(dm->tblHistory.fieldByName("Recorded_Sheet").isNull());
+
+  // As if another user had logged it from sheet 7.
+  dm->adcPlant.exec("UPDATE HISTORY SET Recorded_By = 'AJONES', Recorded_On = '2020-01-02 03:04:05', "
+                    "Recorded_Sheet = 7, Status = NULL");
+  dm->tblHistory.refresh();
+  const QList<QVariantList> recorded = plantRows("SELECT Recorded_By, Recorded_On, Recorded_Sheet FROM HISTORY");
+  dm->tblHistory.edit();
+  dm->tblHistory.fieldByName("Measured_Value").setValue(120);
+  dm->tblHistory.post();
+  goToTest(0);
+  ASSERT_TRUE(dm->RecalcExamStatus(true));
+  EXPECT_EQ(tests(), QStringList{"R 120 110 90 80"});
+  EXPECT_EQ(dm->tblHistory.fieldByName("ModifiedBy").asString(), "JSMITH");
+  EXPECT_EQ(plantRows("SELECT Recorded_By, Recorded_On, Recorded_Sheet FROM HISTORY"), recorded);
+}
+
 TEST_F(ExamRecalc, PassFailTestsAreNormalOnlyWhenPassed) {
   makeExam(2, 0);
   addTest(kDay, 1);

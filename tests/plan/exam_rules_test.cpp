@@ -54,7 +54,7 @@ TEST_F(PlanFixture, InsertsOutsideTheModulesOperationsAreRefusedSilently) {
   dm->tblSurveillance.fieldByName("Procedure").setValue(QString("OP-1"));
   dm->tblSurveillance.post();
   dm->SetExamDefinitionView(evPump);
-  for (db::Table *table : {&dm->tblExams, &dm->tblHistory, &dm->tblExamDefinition, &dm->tblSurvSteps}) {
+  for (db::Table *table : std::initializer_list<db::Table *>{&dm->tblExams, &dm->tblHistory, &dm->tblExamDefinition, &dm->tblSurvSteps}) {
     SCOPED_TRACE(table->tableName().toStdString());
     EXPECT_THROW(table->append(), db::Abort);
     EXPECT_EQ(table->state(), db::DatasetState::Browse);

@@ -9,7 +9,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QAction>
+#include <QMenuBar>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 
 using namespace quenda;
 using widgets::NavButton;
@@ -21,6 +24,7 @@ protected:
   TfrmExamDefinitions &openWindow(TdmOps &dm) {
     window = new TfrmExamDefinitions(dm);
     window->show();
+    activate(*window);
     return *window;
   }
 
@@ -116,8 +120,89 @@ TEST_F(ExamDefinitionsWindowTest, ValveTabCreatesValveCodesAndIsRemembered) {
   ASSERT_EQ(dm.tblExamDefinition.state(), db::DatasetState::Insert);
   EXPECT_EQ(dm.tblExamDefinition.fieldByName("RECORD_TYPE").asString(), "V");
   dm.tblExamDefinition.fieldByName("EXAM_CODE").setValue("STROKE");
+  dm.tblExamDefinition.fieldByName("Exam_Name").setValue("Stroke Time");
+  dm.tblExamDefinition.fieldByName("Test_Type").setValue(1);
   dm.tblExamDefinition.post();
   EXPECT_TRUE(child<QPushButton>("btnAssignToComponents")->isEnabled());
   delete window.data();
   EXPECT_EQ(dm.WorkstationSettings().ReadInteger("frmExamDefinitions", "View", 0), 1);
+}
+
+TEST_F(ExamDefinitionsWindowTest, AnIncompleteDefinitionIsRefusedNamingWhatIsMissing) {
+  TdmOps &dm = plantOpen();
+  openWindow(dm);
+  auto *nav = child<widgets::DbNavigator>("navExamDefinition");
+  QTest::mouseClick(nav->button(NavButton::Insert), Qt::LeftButton);
+  ASSERT_EQ(dm.tblExamDefinition.state(), db::DatasetState::Insert);
+  struct Step {
+    const char *control;
+    QString typed;
+    int key;
+    QString refusal;  // empty: posted
+  } steps[] = {
+      {nullptr, {}, 0, "The exam definition needs its Exam Code."},
+      {"edtExam_Code", "VIB", 0, "The exam definition needs its Name."},
+      {"edtExam_Name", "Vibration", 0, "The exam definition needs its Exam Type."},
+      {"edtTest_Type", {}, Qt::Key_Down, {}},  // Numeric, which brings Constant as reference
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.control ? s.control : "nothing typed");
+    if (s.control) {
+      QWidget *control = child<QWidget>(s.control);
+      control->setFocus();
+      if (s.key) QTest::keyClick(control, Qt::Key(s.key));
+      else QTest::keyClicks(control, s.typed);
+    }
+    prompter.clear();
+    QTest::mouseClick(nav->button(NavButton::Post), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts(), s.refusal.isEmpty() ? QStringList{} : QStringList{s.refusal});
+    EXPECT_EQ(dm.tblExamDefinition.isEditing(), !s.refusal.isEmpty());
+  }
+  // A numeric definition without a reference type is refused too.
+  QTest::mouseClick(nav->button(NavButton::Edit), Qt::LeftButton);
+  QWidget *reference = child<QWidget>("edtReferenceType");
+  QTest::keyClick(reference, Qt::Key_Up);  // N/A
+  prompter.clear();
+  QTest::keyClick(reference, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(prompter.texts(), QStringList{"The exam definition needs its Reference Type."});
+  db::Query stored(dm.adcOps);
+  stored.setSql("select EXAM_CODE, Exam_Name, Test_Type, Reference_Type from EXAMDEFINITION");
+  stored.open();
+  ASSERT_FALSE(stored.isEmpty());
+  EXPECT_EQ(stored.fieldByName("EXAM_CODE").asString(), "VIB");
+  EXPECT_EQ(stored.fieldByName("Test_Type").asInteger(), 1);
+  EXPECT_EQ(stored.fieldByName("Reference_Type").asInteger(), 1);
+}
+
+TEST_F(ExamDefinitionsWindowTest, LeavingTheTabOfAPendingDefinitionAsksFirst) {
+  TdmOps &dm = plantOpen();
+  openWindow(dm);
+  auto *grid = child<widgets::DbGrid>("grdExamDefinition");
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(dm.tblExamDefinition.state(), db::DatasetState::Insert);
+  QTest::keyClicks(child<QWidget>("edtExam_Code"), "HALF");
+
+  auto *tabs = child<QTabBar>("tcView");
+  prompter.answer(MsgButton::No);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(dm.ExamDefinitionView, evPump);
+  EXPECT_EQ(dm.tblExamDefinition.state(), db::DatasetState::Insert);
+  prompter.answer(MsgButton::Yes);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(dm.ExamDefinitionView, evValve);
+  EXPECT_EQ(dm.tblExamDefinition.state(), db::DatasetState::Browse);
+  EXPECT_EQ(prompter.texts(), (QStringList{"Cancel changes?", "Cancel changes?"}));
+  db::Query stored(dm.adcOps);
+  stored.setSql("select count(*) as N from EXAMDEFINITION");
+  stored.open();
+  EXPECT_EQ(stored.fieldByName("N").asInteger(), 0);
+}
+
+TEST_F(ExamDefinitionsWindowTest, EveryMenuItemHasItsOwnAccessKey) {
+  TdmOps &dm = plantOpen();
+  openWindow(dm);
+  expectAccessKeys(*window->findChild<QMenuBar *>(), {"mnuReports"});
 }

@@ -91,7 +91,7 @@ TEST_F(IstPlanCommandsTest, RemovedViewOffersNeitherNewNorDeleteAndRestoreReturn
   EXPECT_FALSE(action("miDelete")->isEnabled());
   EXPECT_FALSE(nav("navComp")->button(NavButton::Insert)->isEnabled());
   EXPECT_FALSE(nav("navComp")->button(NavButton::Delete)->isEnabled());
-  EXPECT_EQ(action("cmRemoveRestore")->text(), "Restore to service...");
+  EXPECT_EQ(action("cmRemoveRestore")->text(), "&Restore to service...");
 
   prompter.clear();
   prompter.answer(MsgButton::Ok);

@@ -3,7 +3,14 @@
 #include "db/query.h"
 #include "db/table.h"
 #include "shell/shell_fixture.h"
+#include "shell/windows/install_qt_ui.h"
+#include "widgets/record_edit.h"
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -20,12 +27,14 @@ protected:
     dm.OpenPlantDatabase();
     EXPECT_TRUE(dm.PlantConnected());
     quenda::setDmOps(&dm);
+    quenda::installRecordEditRetry();
     prompter.clear();
     return dm;
   }
 
   void TearDown() override {
     modalTimer_.stop();
+    quenda::widgets::setRecordEditStarter({});
     quenda::setDmOps(nullptr);
     ShellFixture::TearDown();
   }
@@ -63,6 +72,30 @@ protected:
                    {key, type, code, name, testType, testType == 1 ? 1 : 0, testType == 1});
     if (dm.tblExamDefinition.isActive()) dm.tblExamDefinition.refresh();
     return key;
+  }
+
+  // Makes a shown window the active one: its keys act only then.
+  static void activate(QWidget &window) {
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  // Every menu of the bar and every item of its menus has an access key its neighbours do
+  // not share; the items of the menus named in `built` come from data and are not checked.
+  static void expectAccessKeys(const QMenuBar &bar, const QStringList &built = {}) {
+    const auto keyOf = [](const QAction *a) { return QKeySequence::mnemonic(a->text()).toString(); };
+    QSet<QString> titles;
+    for (const QAction *title : bar.actions()) {
+      EXPECT_FALSE(keyOf(title).isEmpty() || titles.contains(keyOf(title))) << title->text().toStdString();
+      titles.insert(keyOf(title));
+      if (!title->menu() || built.contains(title->menu()->objectName())) continue;
+      QSet<QString> keys;
+      for (const QAction *item : title->menu()->actions()) {
+        if (item->isSeparator()) continue;
+        EXPECT_FALSE(keyOf(item).isEmpty() || keys.contains(keyOf(item))) << item->text().toStdString();
+        keys.insert(keyOf(item));
+      }
+    }
   }
 
   // Runs act on the next modal dialog of type D once it shows (the dialog's own event loop

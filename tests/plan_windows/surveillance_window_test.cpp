@@ -2,11 +2,16 @@
 #include "plan/windows/frm_surveillance.h"
 #include "plan_fixture.h"
 #include "shell/messages.h"
+#include "widgets/db_edit.h"
 #include "widgets/db_grid.h"
 #include "widgets/db_navigator.h"
+#include "widgets/paste_guard.h"
 #include <QAction>
+#include <QClipboard>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace quenda;
@@ -32,6 +37,7 @@ protected:
   TfrmSurveillance &openWindow(TdmOps &dm) {
     window = new TfrmSurveillance(dm);
     window->show();
+    activate(*window);
     return *window;
   }
 
@@ -105,4 +111,61 @@ TEST_F(SurveillanceWindowTest, BlankNumberOrMissingRightCreatesNothing) {
   window->findChild<QToolButton *>("btnSurvStepsInsert")->click();
   EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(msg::k2002)});
   EXPECT_TRUE(dm.tblSurvSteps.isEmpty());
+}
+
+TEST_F(SurveillanceWindowTest, TheNameTakesItsFieldsWidthAndRefusesALongerPaste) {
+  TdmOps &dm = plantOpen();
+  insertRows(dm.adcPlant, "SURVEILLANCE.ADT", {{{"SURV_ID", "S1"}, {"Procedure", "ST-1"}}});
+  dm.tblSurveillance.refresh();
+  openWindow(dm);
+  auto *name = window->findChild<widgets::DbEdit *>("edtName");
+  const QString typed = "Quarterly pump and valve test of train A, Rev";  // 45 characters
+  QApplication::clipboard()->setText(typed);
+  QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(prompter.texts(), QStringList{widgets::PasteTooLongMessage(40)});
+  QTest::keyClicks(name, typed);
+  EXPECT_EQ(name->text(), typed.left(40));
+  QTest::keyClick(name, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(dm.tblSurveillance.state(), db::DatasetState::Browse);
+  db::Query stored(dm.adcPlant);
+  stored.setSql("select Name from SURVEILLANCE");
+  stored.open();
+  EXPECT_EQ(stored.fieldByName("Name").asString(), name->text());
+}
+
+TEST_F(SurveillanceWindowTest, ReportsAndDeleteNeedACurrentSurveillanceNotBeingEdited) {
+  TdmOps &dm = plantOpen();
+  openWindow(dm);
+  QMenu *reports = window->findChild<QMenu *>("mnuReports");
+  ASSERT_FALSE(reports->actions().isEmpty());  // the seeded surveillance report
+  const auto offered = [&] {
+    return std::pair{reports->menuAction()->isEnabled(), window->findChild<QAction *>("miDelete")->isEnabled()};
+  };
+  EXPECT_EQ(offered(), std::pair(false, false));  // none yet
+
+  auto *grid = window->findChild<widgets::DbGrid *>("grdSurveillance");
+  grid->setFocus();
+  prompter.answerInput("st-2");
+  QTest::keyClick(grid, Qt::Key_Insert);
+  ASSERT_EQ(dm.tblSurveillance.state(), db::DatasetState::Insert);
+  EXPECT_EQ(offered(), std::pair(false, false));
+  QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(offered(), std::pair(true, true));
+  window->findChild<widgets::DbNavigator *>("navSurveillance")->click(NavButton::Edit);
+  EXPECT_EQ(offered(), std::pair(false, false));
+}
+
+TEST_F(SurveillanceWindowTest, TheNewRecordKeysAddAStepWhereTheStepsAre) {
+  TdmOps &dm = plantOpen();
+  insertRows(dm.adcPlant, "SURVEILLANCE.ADT", {{{"SURV_ID", "S1"}, {"Procedure", "ST-1"}}});
+  dm.tblSurveillance.refresh();
+  openWindow(dm);
+  auto *steps = window->findChild<widgets::DbGrid *>("grdSurvSteps");
+  steps->setFocus();
+  QTest::keyClick(steps, Qt::Key_Insert);
+  EXPECT_EQ(dm.tblSurvSteps.state(), db::DatasetState::Insert);
+  EXPECT_EQ(dm.tblSurveillance.state(), db::DatasetState::Browse);
+  EXPECT_TRUE(prompter.texts().isEmpty());
+  EXPECT_EQ(window->findChild<QToolButton *>("btnSurvStepsInsert")->toolTip(), "New Step [Ins, Ctrl+N]");
+  expectAccessKeys(*window->menuBar(), {"mnuReports"});
 }

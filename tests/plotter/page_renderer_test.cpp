@@ -24,12 +24,12 @@ Recording draw(const QByteArray &commands) {
   return draw(renderer, commands);
 }
 
-int averageWidth(const RecordedText &t) {
+double averageWidth(const RecordedText &t) {
   RecordingPaintDevice device;
   const QFontMetrics metrics(t.font, &device);
   int width = 0;
   for (QChar c : t.text) width += metrics.horizontalAdvance(c);
-  return width / int(t.text.size());
+  return double(width) / double(t.text.size());
 }
 
 int textHeight(const RecordedText &t) {
@@ -62,13 +62,29 @@ TEST(PageRenderer, LabelOffsetInCharactersAndLines) {
   EXPECT_EQ(r.texts[1].at, QPointF(2, 94));
 }
 
+// Text is 12 point, and a page drawn smaller than on paper (7 inches high) gets smaller text,
+// so that it keeps the printed proportions.
+TEST(PageRenderer, TextTakesNoMoreOfThePageThanOnPaper) {
+  for (const int height : {850, 330}) {
+    RecordingPaintDevice device;
+    {
+      QPainter painter(&device);
+      THP7550().DrawPage("IN;PA100,100;LBX\003", painter, QRect(0, 0, height * 11 / 8, height));
+    }
+    ASSERT_EQ(device.recording.texts.size(), 1u);
+    const int cell = textHeight(device.recording.texts[0]);
+    EXPECT_LE(cell, std::min(96 / 72 * 12, height / 42) + 1) << height;
+    EXPECT_GE(cell, std::min(96 / 72 * 12, height / 42) - 1) << height;
+  }
+}
+
 TEST(PageRenderer, DirectionTurnsLabelsAndOffsets) {
   const Recording r = draw("IN;PA1000,1000;DI0,1;LBUP\003DI0,1;CP2,0;LBUP\003DI;LBFLAT\003");
   ASSERT_EQ(r.texts.size(), 3u);
   EXPECT_DOUBLE_EQ(r.texts[0].angle, 90); // vertical, read bottom to top
   // Two characters along the turned baseline: upward on the device.
   const QPointF start = r.texts[0].at;
-  EXPECT_EQ(r.texts[1].at, QPointF(start.x(), start.y() - 2 * averageWidth(r.texts[1])));
+  EXPECT_EQ(r.texts[1].at, QPointF(start.x(), start.y() - std::round(2 * averageWidth(r.texts[1]))));
   EXPECT_DOUBLE_EQ(r.texts[2].angle, 0);
   EXPECT_EQ(r.texts[2].at, start);
 }

@@ -2,7 +2,10 @@
 #include "shell/messages.h"
 #include "shell/shell_fixture.h"
 #include "storage/alias_file.h"
+#include "shell/session_folders.h"
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace quenda;
 
@@ -131,4 +134,22 @@ TEST_F(ShellFixture, SettingsTemplateFromAReadOnlyInstallationIsCopiedWritable) 
   const QFile::Permissions copied = QFileInfo(folders.privateDir + "QUENDA.INI").permissions();
   EXPECT_TRUE(copied & QFile::WriteOwner);
   EXPECT_FALSE(copied & (QFile::ReadOther | QFile::WriteOther));
+}
+
+// An executable finds its program folder beside itself (a build) or, installed as a package,
+// in ../share/quenda; a folder without structure files anywhere stays the executable's.
+TEST(ProgramFolder, BesideTheExecutableOrInTheInstalledShareFolder) {
+  QTemporaryDir root;
+  const QString base = root.path() + "/";
+  const auto make = [&](const QString &folder, bool structure) {
+    QDir().mkpath(base + folder);
+    if (structure) QFile(base + folder + "/Quenda.ads").open(QIODevice::WriteOnly);
+  };
+  make("build/bin", true);
+  make("usr/bin", false);
+  make("usr/share/quenda", true);
+  make("opt/bin", false);
+  EXPECT_EQ(ProgramFolderFor(base + "build/bin"), base + "build/bin/");
+  EXPECT_EQ(ProgramFolderFor(base + "usr/bin"), base + "usr/share/quenda/");
+  EXPECT_EQ(ProgramFolderFor(base + "opt/bin"), base + "opt/bin/");
 }

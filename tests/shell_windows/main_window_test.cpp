@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -310,14 +311,20 @@ TEST_F(MainWindowTest, FirstStartIsCentredAndHelpWithoutABrowserSaysWhereTheGuid
 
 TEST_F(MainWindowTest, EveryMenuItemHasItsOwnAccessKey) {
   preparedModule();
-  makeWindow(allCommands());
-  for (const char *name : {"mnuFile", "mnuConfiguration", "mnuHelp"}) {
-    QSet<QChar> keys;
+  quenda::MainWindowCommands commands = allCommands();
+  const auto none = [](QWidget *) {};
+  for (auto *command : {&commands.dbMaint, &commands.enterTests, &commands.editComponents, &commands.defineExams,
+                        &commands.defineSurveillances, &commands.plotComponentExams, &commands.plotSurveillances})
+    *command = none;
+  makeWindow(commands);
+  for (const char *name : {"mnuFile", "mnuPlan", "mnuTrending", "mnuConfiguration", "mnuHelp"}) {
+    ASSERT_NE(item<QMenu>(name), nullptr) << name;
+    QSet<QString> keys;
     for (QAction *a : item<QMenu>(name)->actions()) {
       if (a->isSeparator()) continue;
-      const qsizetype amp = a->text().indexOf('&');
-      ASSERT_TRUE(amp >= 0 && amp + 1 < a->text().size()) << a->text().toStdString();
-      const QChar key = a->text().at(amp + 1).toLower();
+      // "&&" shows an ampersand; the key is the letter after a single one.
+      const QString key = QKeySequence::mnemonic(a->text()).toString();
+      EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
       EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
       keys.insert(key);
     }

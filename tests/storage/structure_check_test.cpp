@@ -217,6 +217,74 @@ TEST(VerifyStructure, ConnectionFailureAndNamelessTable) {
   EXPECT_FALSE(verify(dir.path(), nameless, true).result);
 }
 
+// Sheets are numbered by the engine's own triggers; NAMES holds what a hostile trigger would
+// delete.
+const QString kSheetTables =
+    kNameTable + table("SHEETS.ADT", {"NO|AUTOINC|4|0;", "NAME|CHARACTER|10|0;"}) + table("HISTORY.ADT", {"V|INTEGER|4|0;"});
+
+// The sheet tables made in folder by the check, then changed by statements of someone else's;
+// gives the structure file.
+QString changedSheetTables(const TestDir &dir, const QString &folder, const QStringList &statements) {
+  const QString file = writeStructure(dir, "t.ads", kSheetTables);
+  EXPECT_TRUE(verify(folder, file, true).result);
+  Database db(folder);
+  for (const QString &sql : statements)
+    db.connection.exec(sql);
+  return file;
+}
+
+TEST(VerifyStructure, TriggersAndViewsTheEngineDidNotMakeAreReportedAndRemoved) {
+  TestDir dir;
+  const QString folder = dir.path() + "data/";
+  const QString file = changedSheetTables(
+      dir, folder,
+      {"INSERT INTO NAMES (ID, NAME) VALUES (1, 'Feed pump A')", "INSERT INTO SHEETS (NAME) VALUES ('first')",
+       "CREATE TRIGGER WIPE AFTER INSERT ON HISTORY BEGIN DELETE FROM NAMES; END",
+       // under the name of one of the engine's own
+       "DROP TRIGGER \"__ak_SHEETS.NO\"",
+       "CREATE TRIGGER \"__ak_SHEETS.NO\" AFTER INSERT ON SHEETS BEGIN DELETE FROM NAMES; END",
+       "CREATE VIEW PUMPS AS SELECT NAME FROM NAMES"});
+  const CheckRun check = verify(folder, file, false);
+  EXPECT_FALSE(check.result);
+  EXPECT_EQ(check.progress, QStringList({"--trigger WIPE is not the program's own",
+                                         "--trigger __ak_SHEETS.NO is not the program's own",
+                                         "--view PUMPS is not the program's own"}));
+
+  const CheckRun repair = verify(folder, file, true);
+  EXPECT_TRUE(repair.result);
+  for (const char *line : {"...removing trigger WIPE", "...removing trigger __ak_SHEETS.NO", "...removing view PUMPS"})
+    EXPECT_TRUE(repair.progress.contains(line)) << line;
+  // Its numbering trigger gone, SHEETS is rebuilt with its rows and numbers again.
+  EXPECT_TRUE(repair.progress.contains("--table structure needs updating"));
+  Database db(folder);
+  db.connection.exec("INSERT INTO HISTORY (V) VALUES (5)");
+  db.connection.exec("INSERT INTO SHEETS (NAME) VALUES ('second')");
+  EXPECT_EQ(db.column("SELECT NAME FROM NAMES"), QStringList{"Feed pump A"});
+  EXPECT_EQ(db.column("SELECT NO FROM SHEETS ORDER BY NO"), QStringList({"1", "2"}));
+  EXPECT_EQ(db.column("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name"),
+            QStringList({"__ai_SHEETS.NO", "__ak_SHEETS.NO"}));
+  EXPECT_TRUE(verify(folder, file, false).result);
+}
+
+TEST(VerifyStructure, AViewInPlaceOfATableIsADifferingTable) {
+  TestDir dir;
+  const QString folder = dir.path() + "data/";
+  const QString file =
+      changedSheetTables(dir, folder, {"DROP TABLE HISTORY", "CREATE VIEW HISTORY AS SELECT ID AS V FROM NAMES"});
+  const CheckRun check = verify(folder, file, false);
+  EXPECT_FALSE(check.result);
+  EXPECT_EQ(check.progress, QStringList({"Verifying NAMES.ADT...", "Verifying SHEETS.ADT...", "Verifying HISTORY.ADT..."}));
+
+  const CheckRun repair = verify(folder, file, true);
+  EXPECT_TRUE(repair.result);
+  EXPECT_EQ(repair.progress.mid(3), QStringList({"--table structure needs updating", "...removing view HISTORY",
+                                                 "...updating table structure", "...updating index tags"}));
+  Database db(folder);
+  db.connection.exec("INSERT INTO HISTORY (V) VALUES (5)");
+  EXPECT_EQ(db.column("SELECT type FROM sqlite_master WHERE name = 'HISTORY'"), QStringList{"table"});
+  EXPECT_TRUE(verify(folder, file, false).result);
+}
+
 TEST(TableFiles, ListCopyAndDelete) {
   TestDir dir;
   const QString a = dir.path() + "a/";

@@ -1,10 +1,13 @@
 #include "base/date_format.h"
 #include "plotter/page_renderer.h"
+#include "plotter/recording_paint_device.h"
 #include "trending/plot_commands.h"
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 #include <random>
 
 using namespace quenda::trending;
@@ -155,5 +158,46 @@ TEST(PlotCommands, OddDataGivesFinitePages) {
     EXPECT_FALSE(text.contains("nan") || text.contains("inf")) << text.left(200).toStdString();
     EXPECT_TRUE(text.endsWith("PG;"));
     renderer.DrawPage(text.toUtf8(), painter, image.rect());
+  }
+}
+
+// On a page drawn as large as on paper and on one drawn small on screen, the y values end
+// before the axis and clear the y title, and the prediction sentence stands in the band
+// between the header box and the plot, where no grid line runs.
+TEST(PlotCommands, LabelsClearTheAxisAndTheSentenceHasABandOfItsOwn) {
+  const std::vector<PlotPoint> small{{QDate(2004, 3, 1), 0.12, {0.774, 0.3225, 0, 0}},
+                                     {QDate(2004, 6, 1), 0.2, {0.774, 0.3225, 0, 0}},
+                                     {QDate(2004, 9, 1), 0.31, {0.774, 0.3225, 0, 0}}};
+  TrendPlot plot;
+  const QByteArray page = PlotPageText(BuildPlotCommands(plot, pumpInfo(), small, context())).toUtf8();
+  for (const QSize size : {QSize(1100, 850), QSize(430, 330)}) {
+    SCOPED_TRACE(size.width());
+    RecordingPaintDevice device(size);
+    quenda::plotter::THP7550 renderer;
+    {
+      QPainter painter(&device);
+      renderer.DrawPage(page, painter, QRect(QPoint(0, 0), size));
+    }
+    // The renderer ends in the plot's own units.
+    const QPointF plotTopLeft = renderer.toDevice(renderer.toPlotter({plot.xmin, plot.ymax}));
+    const double headerBottom = renderer.toDevice({0, 20 + 890 * (8616 - 20) / 1000.0}).y();
+    const RecordedText *title = nullptr, *sentence = nullptr;
+    int values = 0;
+    for (const RecordedText &t : device.recording.texts) {
+      const QFontMetricsF metrics(t.font, &device);
+      if (t.angle == 90) title = &t;
+      if (t.text.startsWith("Predict")) sentence = &t;
+      if (t.angle != 0 || !t.text.trimmed().contains(QRegularExpression("^-?\\d+\\.\\d{4}$"))) continue;
+      ++values;
+      EXPECT_LT(t.at.x() + metrics.horizontalAdvance(t.text), plotTopLeft.x()) << t.text.toStdString();
+      ASSERT_NE(title, nullptr);  // drawn before the values
+      const double visibleLeft = t.at.x() + metrics.horizontalAdvance(t.text.left(t.text.size() - t.text.trimmed().size()));
+      EXPECT_LT(title->at.x() + QFontMetricsF(title->font, &device).descent(), visibleLeft) << t.text.toStdString();
+    }
+    EXPECT_GE(values, 5);
+    ASSERT_NE(sentence, nullptr);
+    const QFontMetricsF metrics(sentence->font, &device);
+    EXPECT_LT(sentence->at.y() + metrics.descent(), plotTopLeft.y());
+    EXPECT_GT(sentence->at.y() - metrics.ascent(), headerBottom);
   }
 }

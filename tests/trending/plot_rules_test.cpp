@@ -28,7 +28,9 @@ constexpr LimitFlags kAll{true, true, true, true};
 
 } // namespace
 
-TEST(TrendPlotRules, PredictionsFollowTheSlopeAndTheRequiredActionFlags) {
+// A prediction is made for each limit on the side the line heads to that the exam has (and
+// the options plot), never for a limit the exam does not have.
+TEST(TrendPlotRules, PredictionsFollowTheSlopeAndEachLimitsFlag) {
   PlotOptions noLine;
   noLine.linearRegression = false;
   PlotOptions noUpperRequired;
@@ -45,9 +47,18 @@ TEST(TrendPlotRules, PredictionsFollowTheSlopeAndTheRequiredActionFlags) {
        "Predict REQUIRED ACTION 40 days, and ALERT 15 days after latest test shown."},
       {"falling, lower limits", {{0, 10}, {10, 8}}, kAll, {},
        "Predict REQUIRED ACTION 30 days, and ALERT 15 days after latest test shown."},
-      {"alert follows the required-action flag", {{0, 10}, {10, 12}}, {false, true, true, true}, {}, ""},
-      {"required-action limit not plotted", {{0, 10}, {10, 12}}, kAll, noUpperRequired, ""},
-      {"falling without a lower required-action limit", {{0, 10}, {10, 8}}, {true, true, true, false}, {}, ""},
+      {"rising, no upper required-action limit", {{0, 10}, {10, 12}}, {false, true, true, true}, {},
+       "Predict ALERT 15 days after latest test shown."},
+      {"rising, no upper alert limit", {{0, 10}, {10, 12}}, {true, false, true, true}, {},
+       "Predict REQUIRED ACTION 40 days after latest test shown."},
+      {"rising, upper required-action limit not plotted", {{0, 10}, {10, 12}}, kAll, noUpperRequired,
+       "Predict ALERT 15 days after latest test shown."},
+      {"falling, no lower required-action limit", {{0, 10}, {10, 8}}, {true, true, true, false}, {},
+       "Predict ALERT 15 days after latest test shown."},
+      {"falling, no lower alert limit", {{0, 10}, {10, 8}}, {true, true, false, true}, {},
+       "Predict REQUIRED ACTION 30 days after latest test shown."},
+      {"rising, only lower limits", {{0, 10}, {10, 12}}, {false, false, true, true}, {}, ""},
+      {"falling, only upper limits", {{0, 10}, {10, 8}}, {true, true, false, false}, {}, ""},
       {"slope 0", {{0, 10}, {10, 10}}, kAll, {}, ""},
       {"no line option", {{0, 10}, {10, 12}}, kAll, noLine, ""},
   };

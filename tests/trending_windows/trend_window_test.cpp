@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPrinter>
@@ -139,6 +141,21 @@ TEST_F(TrendWindow, WithoutPlotsNothingIsPaintedOrPrinted) {
   EXPECT_FALSE(button(w, "NextButton")->isEnabled());
 }
 
+// The window opens near the screen's size (maximized where the window manager does so), so
+// that the page is drawn with text no larger than on paper and its labels clear the axes.
+TEST_F(TrendWindow, OpensAtALegibleSize) {
+  TfrmTrendPlot w(threePlots());
+  const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+  EXPECT_GE(w.width(), available.width() * 0.85);
+  EXPECT_GE(w.height(), available.height() * 0.85);
+  w.ConstructPlots();
+  w.show();
+  QApplication::processEvents();
+  const QRect page = TfrmTrendPlot::ScreenPageRect(w.findChild<QWidget *>("PaintBox1")->size());
+  EXPECT_GE(page.height(), 42 * 10);  // a page that holds 10-pixel text as paper holds 12 points
+  w.close();
+}
+
 TEST(TrendWindowGeometry, PagesKeepTheirProportions) {
   // Wider than 11 x 8.5: fitted to the height; narrower: to the width.
   EXPECT_EQ(TfrmTrendPlot::ScreenPageRect({1400, 850}), QRect(5, 5, 1100 - 10, 850 - 10));
@@ -214,10 +231,13 @@ TEST_F(TrendWindow, SavesTheShownPageOrEveryPage) {
   EXPECT_THROW(w.SavePlotsTo(out.file("shown.txt"), false), std::runtime_error);
   EXPECT_FALSE(QFile::exists(out.file("shown.txt")));
 
-  // Through the save dialog; cancelled, nothing is written.
+  // Through the save dialog; cancelled, nothing is written. The next dialog starts in the
+  // folder the last file went to.
   prompter.answerFile(out.file("asked.svg"));
   w.SavePlots(false);
   EXPECT_TRUE(QFile::exists(out.file("asked.svg")));
+  w.SavePlots(true);
+  EXPECT_EQ(prompter.questions().back().initial, QDir(out.path()).filePath("Trend Plots.pdf"));
 }
 
 TEST_F(TrendWindow, MainWindowCommandsPlotTheChosenExamsAndSurveillances) {

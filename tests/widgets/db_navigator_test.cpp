@@ -98,7 +98,7 @@ TEST_F(NavigatorTest, ChosenButtonsHintsAndExtraButtons) {
   EXPECT_TRUE(nav.isButtonVisible(NavButton::Post));
   EXPECT_FALSE(nav.isButtonVisible(NavButton::First));
   nav.setHint(NavButton::Insert, "Assign new exam");
-  EXPECT_EQ(nav.button(NavButton::Insert)->toolTip(), "Assign new exam");
+  EXPECT_EQ(nav.hint(NavButton::Insert), "Assign new exam [Ins, Ctrl+N]");
 
   int stamps = 0;
   QToolButton *stamp = nav.addButton("btnStamp", "i", "Last modified by...", [&] { ++stamps; });

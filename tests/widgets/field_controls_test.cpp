@@ -10,7 +10,12 @@
 #include "widgets/db_spin_edit.h"
 #include "widgets/field_look.h"
 #include "widgets/incremental_search_edit.h"
+#include "widgets/db_grid.h"
+#include "widgets/paste_guard.h"
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTest>
 
@@ -40,6 +45,58 @@ TEST_F(FieldControlTest, EditStopsAtTheFieldWidthAndCanForceUpperCase) {
   EXPECT_EQ(edit.text(), "ABC123");
   table->post();  // the typed text goes in before the record is written
   EXPECT_EQ(stored("ABC123", "NAME").toString(), "Item 1");
+}
+
+// Entries bound to a text field take no more than its width: a longer text pasted is refused
+// whole with a message, never cut to what fits.
+TEST_F(FieldControlTest, APastedTextLongerThanTheFieldIsRefusedWhole) {
+  const QString tooLong(25, 'x'), message = PasteTooLongMessage(20);
+  DbEdit edit;
+  edit.setDataSource(&source);
+  edit.setFieldName("NAME");
+  QApplication::clipboard()->setText(tooLong);
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "Item 1");
+  EXPECT_EQ(table->state(), DatasetState::Browse);
+  EXPECT_EQ(prompts.texts(), QStringList{message});
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));  // its menu
+  QApplication::sendEvent(&edit, &request);
+  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  for (QAction *item : menu->actions())
+    if (item->text().startsWith("&Paste")) item->trigger();
+  menu->close();
+  EXPECT_EQ(edit.text(), "Item 1");
+  EXPECT_EQ(prompts.texts(), QStringList({message, message}));
+  prompts.clear();
+
+  DbMemo memo;  // a memo over a text field keeps to its width too
+  memo.setDataSource(&source);
+  memo.setFieldName("NAME");
+  QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo.toPlainText(), "Item 1");
+  memo.selectAll();
+  QTest::keyClicks(&memo, tooLong);
+  EXPECT_EQ(memo.toPlainText(), QString(20, 'x'));
+  table->cancel();
+
+  DbGrid grid;
+  grid.setDataSource(&source);
+  grid.setGridReadOnly(false);
+  grid.show();
+  static_cast<QAbstractItemView &>(grid).edit(grid.model()->index(0, 1));
+  auto *cell = grid.findChild<QLineEdit *>();
+  ASSERT_NE(cell, nullptr);
+  QTest::keyClick(cell, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(cell->text(), "Item 1");
+  EXPECT_EQ(prompts.texts(), QStringList({message, message}));
+
+  QApplication::clipboard()->setText("Pasted");
+  edit.selectAll();
+  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(edit.text(), "Pasted");
+  table->post();
+  EXPECT_EQ(stored("I01", "NAME").toString(), "Pasted");
 }
 
 TEST_F(FieldControlTest, EditIsReadOnlyWithoutAutoEditWhileBrowsing) {

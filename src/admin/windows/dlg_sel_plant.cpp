@@ -68,7 +68,7 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
   connect(ui_->grdPlant, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrentPlant(); });
   // Enter on a row chooses it as a double-click does, so the keyboard alone gets past the list
   // (an open cell editor keeps its Enter: the shortcut acts only while the grid has the focus).
-  for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+  for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto *choose = new QShortcut(key, ui_->grdPlant, nullptr, nullptr, Qt::WidgetShortcut);
     connect(choose, &QShortcut::activated, this, [this] {
       if (!dm_.tblPlant.isEditing()) chooseCurrentPlant();

@@ -94,6 +94,7 @@ TfrmUsers::TfrmUsers(QWidget *parent) : QDialog(parent), ui_(new Ui::TfrmUsers) 
 
   connect(ui_->btnSaveDefault, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.SaveDefaults(); }); });
   connect(ui_->btnSetToDefault, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.AssignDefaults(); }); });
+  connect(ui_->btnAllRights, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.GrantAllRights(); }); });
   connect(ui_->btnClearDef, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.ClearDefaults(); }); });
   connect(ui_->btnChangePswd, &QPushButton::clicked, this, [this] { runAction([this] { accounts_.ChangeAdminPassword(); }); });
   connect(ui_->btnHelp, &QPushButton::clicked, this, [this] {
@@ -185,6 +186,7 @@ void TfrmUsers::updateButtons() {
   const bool editing = accounts_.UserEditing();
   ui_->btnClearDef->setEnabled(defaults);
   ui_->btnSetToDefault->setEnabled(defaults && editing);
+  ui_->btnAllRights->setEnabled(editing);
   ui_->btnSaveDefault->setEnabled(!editing && accounts_.UserDisplayed());
   ui_->btnChangePswd->setEnabled(accounts_.tblDefaults.isActive());
   ui_->navUsers->updateButtons();

@@ -1,4 +1,5 @@
 // quenda-cli: the batch tool beside the program.
+#include "shell/session_folders.h"
 #include "cli/cli_context.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,7 +41,7 @@ std::optional<QString> readSecret(const QString &prompt) {
 bool drawsPages(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const QByteArray arg(argv[i]);
-    if (arg == "plot" || arg == "render" || arg == "demo") return true;
+    if (arg == "plot" || arg == "render" || arg == "demo" || arg == "report") return true;
   }
   return false;
 }
@@ -57,7 +58,7 @@ int main(int argc, char **argv) {
   }
   QTextStream out(stdout), err(stderr);
   quenda::cli::CliContext context{
-      .programDir = QCoreApplication::applicationDirPath() + '/',
+      .programDir = quenda::ProgramFolderFor(QCoreApplication::applicationDirPath()),
       .out = out,
       .err = err,
       .env = [](const char *name) { return qEnvironmentVariable(name); },

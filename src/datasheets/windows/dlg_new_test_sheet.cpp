@@ -78,9 +78,10 @@ TdlgNewTestSheet::TdlgNewTestSheet(TdmOps &dm, QWidget *parent)
   edtRevisionDate_->setFieldName("Revision_Date");
   navRevision_->setDataSource(&source_);
   navRevision_->setVisibleButtons({widgets::NavButton::Edit, widgets::NavButton::Post, widgets::NavButton::Cancel});
+  // Post and Cancel act as on any navigator; Edit gives a locked record the lock text and other
+  // failures the engine's text.
   navRevision_->setBeforeAction([this](widgets::NavButton button) {
-    if (button != widgets::NavButton::Edit) return true;
-    // A locked record gets the lock text, other failures the engine's text.
+    if (button != widgets::NavButton::Edit) return false;
     try {
       surveillance_.edit();
     } catch (const db::DbError &e) {

@@ -6,8 +6,11 @@
 #include "base/status.h"
 #include "datasheets/result_entry.h"
 #include "datasheets/windows/dlg_new_test_sheet.h"
+#include "db/controls_off.h"
+#include "db/db_error.h"
 #include "db/field.h"
 #include "db/table.h"
+#include "plan/finally.h"
 #include "shell/data_module.h"
 #include "shell/rights.h"
 #include "shell/shell_ui.h"
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -77,7 +81,8 @@ private:
 };
 
 // The live step's value entry: while it has the focus it shows the text as typed, otherwise
-// the result as the other steps show it (12.500, Pass, Fail).
+// the result as the other steps show it (12.500, Pass, Fail). Entering it selects the whole
+// text, so that what is typed replaces it; the keys then work as in any line entry.
 class ResultEntry : public widgets::DbEdit {
 public:
   ResultEntry(TdmOps &dm, QWidget *parent) : widgets::DbEdit(parent), dm_(dm) {
@@ -88,18 +93,92 @@ protected:
   void focusInEvent(QFocusEvent *event) override {
     widgets::DbEdit::focusInEvent(event);
     if (const db::Field *f = link().field(); f && !hasPendingText()) setText(f->asString());
+    selectAll();
   }
   void focusOutEvent(QFocusEvent *event) override {
-    widgets::DbEdit::focusOutEvent(event);
+    // A text the step refuses is reported once, when the row is posted (moving to another
+    // step, Enter, Post): the row then stays where it is with the text as typed.
+    if (refused()) QLineEdit::focusOutEvent(event);
+    else widgets::DbEdit::focusOutEvent(event);
     showResult();
+  }
+  void keyPressEvent(QKeyEvent *event) override {
+    // Enter on a refused text stays on the step; the message has been shown once.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !commit()) {
+      event->accept();
+      return;
+    }
+    // A key that changes the text starts the row's edit first; when it cannot, the key goes.
+    if (!isReadOnly() && widgets::keyChangesText(event) && !dm_.tblTestSheetData.isEditing() && !startEdit()) {
+      event->accept();
+      return;
+    }
+    widgets::DbEdit::keyPressEvent(event);
   }
 
 private:
+  // The edit re-reads the row under its lock. When another workstation stored a value
+  // meanwhile, the entry shows it selected, so that the key replaces it instead of joining
+  // digits the user never saw; otherwise the user's cursor and selection are put back.
+  bool startEdit() {
+    const QString shown = text();
+    const int start = selectionStart(), length = int(selectedText().size()), cursor = cursorPosition();
+    if (!dm_.EditTestSheetRow()) return false;
+    const QString fresh = link().field() ? link().field()->asString() : QString();
+    setText(fresh);
+    if (fresh != shown) selectAll();
+    else if (start >= 0) setSelection(start, length);
+    else setCursorPosition(cursor);
+    return true;
+  }
+
+  bool refused() const {
+    if (!hasPendingText() || !dm_.tblTestSheetData.isEditing()) return false;
+    try {
+      TestValueFromText(text(), dm_.tblTestSheetData.fieldByName("Test_Type").asInteger());
+      return false;
+    } catch (const std::exception &) {
+      return true;
+    }
+  }
+
   void showResult() {
     if (!hasFocus() && !hasPendingText()) setText(dm_.TestMVDisplayText());
   }
 
   TdmOps &dm_;
+};
+
+// A click on a step that is not the current one chooses it (the grid has moved there by the
+// time this filter sees the click) and gives the clicked entry of the now live panel the
+// focus at once, so that keys typed right after the click land in it. When the move was
+// refused (a text the current step cannot take), the current step's value keeps the keys.
+class FocusClickedEntry : public QObject {
+public:
+  FocusClickedEntry(TdmOps &dm, widgets::DbControlGrid &grid, QObject *parent)
+      : QObject(parent), dm_(dm), grid_(grid) {}
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto *shown = static_cast<QWidget *>(watched);
+    QWidget *live = grid_.panel(grid_.currentRow());
+    if (!live || live == shown) return false;
+    const QVariant step = dm_.tblTestSheetData.fieldByName("SeqNo").value();
+    QString name = "edtTest_MV";
+    if (step == shown->property("SeqNo")) {
+      const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+      for (QWidget *child : shown->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->objectName().startsWith("edt") && child->geometry().contains(at)) name = child->objectName();
+    }
+    if (auto *target = live->findChild<QWidget *>(name)) target->setFocus(Qt::MouseFocusReason);
+    return false;
+  }
+
+private:
+  TdmOps &dm_;
+  widgets::DbControlGrid &grid_;
 };
 
 QLabel *label(const QString &text, QWidget *parent, int x, int y, int w = 0) {
@@ -124,6 +203,10 @@ TfrmTestSheet::TfrmTestSheet(TdmOps &dm, QWidget *parent) : QMainWindow(parent),
   setObjectName("frmTestSheet");
   setAttribute(Qt::WA_DeleteOnClose);
   setMinimumSize(kMinWidth, kMinHeight);
+  // Opened again, the window shows what is stored now, not what the sheets were when it
+  // closed (a step deleted elsewhere while it was typed into, a sheet logged elsewhere).
+  readAgainIfChanged(dm_.tblTestSheet);
+  readAgainIfChanged(dm_.tblTestSheetData);
   buildLayout();
   restorePlacement();
   openWindow() = this;
@@ -174,9 +257,17 @@ void TfrmTestSheet::buildLayout() {
   button(btnAppendTestSheet_, "btnAppendTestSheet", "New...");
   button(btnLogSheets_, "btnLogSheets", "Log Data Sheet...");
   button(btnPrintTestSheet_, "btnPrintTestSheet", "Print Data Sheet");
-  btnPrintTestSheet_->setMenu(new QMenu(btnPrintTestSheet_));
-  reports::InstallDataSheetPrintMenu(dm_, *btnPrintTestSheet_->menu(), this,
-                                     [this] { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); });
+  // A click prints the sheet's standard report (RecID 1); a right click offers them all.
+  btnPrintTestSheet_->setToolTip("Right-click to select additional options. ");
+  const auto sheetNo = [this] { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); };
+  auto *printMenu = new QMenu(btnPrintTestSheet_);
+  printMenu->setObjectName("mnuTestSheetReports");
+  reports::InstallDataSheetPrintMenu(dm_, *printMenu, this, sheetNo);
+  btnPrintTestSheet_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(btnPrintTestSheet_, &QWidget::customContextMenuRequested, printMenu,
+          [this, printMenu](const QPoint &at) { printMenu->popup(btnPrintTestSheet_->mapToGlobal(at)); });
+  connect(btnPrintTestSheet_, &QPushButton::clicked, this,
+          [this, sheetNo] { reports::PrintDataSheet(dm_, this, 1, sheetNo()); });
   btnAppendTestSheet_->setToolTip("Create a new Data Sheet");
   navTestSheet_ = new widgets::DbNavigator;
   navTestSheet_->setObjectName("navTestSheet");
@@ -218,13 +309,17 @@ void TfrmTestSheet::buildLayout() {
   grdSurveillance_->setColumns({sheetColumn, procedureColumn});
   grdSurveillance_->setGridReadOnly(true);
   leftLayout->addWidget(grdSurveillance_);
+  // The list reads again by itself when another workstation changed the sheets: what the
+  // window offers and the steps it shows follow it.
+  connect(&dm_.dtsTestSheet, &db::DataSource::dataChanged, this, &TfrmTestSheet::followSheets);
+  connect(&dm_.dtsTestSheet, &db::DataSource::stateChanged, this, &TfrmTestSheet::followSheets);
   edtSearch_ = new QLineEdit;
   edtSearch_->setObjectName("edtSearch");
   edtSearch_->setPlaceholderText("Surveillance No");
   connect(edtSearch_, &QLineEdit::textEdited, this, [this](const QString &text) {
     const QString upper = text.toUpper();
     if (upper != text) edtSearch_->setText(upper);
-    searchProcedure(upper);
+    RunGuarded([&] { searchProcedure(upper); });
   });
   leftLayout->addWidget(edtSearch_);
   splitter->addWidget(left);
@@ -235,7 +330,7 @@ void TfrmTestSheet::buildLayout() {
   auto *header = new QHBoxLayout;
   const std::pair<const char *, const char *> headerFields[] = {
       {"Sheet #:", "SheetNo"}, {"Surveillance:", "Procedure"}, {"Revision:", "Revision_Number"},
-      {"Revision Date:", "Revision_Date"}};
+      {"Revision Date:", "Revision_Date"}, {"Logged by:", "LoggedBy"}, {"Logged on:", "LoggedOn"}};
   for (const auto &[caption, field] : headerFields) {
     header->addWidget(new QLabel(caption));
     auto *e = boundEntry<widgets::DbEdit>(&dm_.dtsTestSheet, field, QString("edt") + field);
@@ -261,10 +356,14 @@ void TfrmTestSheet::buildLayout() {
   navTestSheetData_->setObjectName("navTestSheetData");
   navTestSheetData_->setDataSource(&dm_.dtsTestSheetData);
   navTestSheetData_->setVisibleButtons({widgets::NavButton::Post, widgets::NavButton::Cancel});
+  // Post posts; Cancel asks first and throws the typing away only on Yes.
   navTestSheetData_->setBeforeAction([this](widgets::NavButton b) {
     if (b == widgets::NavButton::Post) dm_.SetStickyTag(dm_.tblTestSheetData, false);
-    if (b == widgets::NavButton::Cancel) return ConfirmCancelChanges();
-    return true;
+    return b == widgets::NavButton::Cancel && !ConfirmCancelChanges();
+  });
+  // A step deleted elsewhere while it was typed into goes once its edit is cancelled.
+  connect(navTestSheetData_, &widgets::DbNavigator::clicked, this, [this](widgets::NavButton b) {
+    if (b == widgets::NavButton::Cancel && !dm_.tblTestSheetData.isEditing()) RunGuarded([this] { RefreshSheets(); });
   });
   navTestSheetData_->addButton("btnRecordStamp", "?", "Last modified by...", [this] {
     const db::Table &rows = dm_.tblTestSheetData;
@@ -337,8 +436,9 @@ void TfrmTestSheet::buildPanel(QWidget *panel, const widgets::GridRowValues &row
     static_cast<widgets::DbDateEdit *>(date)->setFieldReadOnly(readOnly);
     box->setFieldReadOnly(readOnly);
     static_cast<widgets::DbMemo *>(remarks)->setFieldReadOnly(readOnly);
+    // The value entry starts the edit itself (see ResultEntry).
     auto *starter = new StartRowEdit(dm_, panel);
-    for (QWidget *w : {value, date, reference, remarks}) w->installEventFilter(starter);
+    for (QWidget *w : {date, reference, remarks}) w->installEventFilter(starter);
     // The entry follows the status of what was typed, once it is in the row.
     auto recolour = [this, entry] {
       const db::Table &t = dm_.tblTestSheetData;
@@ -374,7 +474,13 @@ void TfrmTestSheet::buildPanel(QWidget *panel, const widgets::GridRowValues &row
     static_cast<QLineEdit *>(remarks)->setReadOnly(true);
     // A click anywhere on a shown panel chooses its step.
     for (QWidget *w : {value, date, reference, remarks}) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    panel->setProperty("SeqNo", row.value("SeqNo"));
+    panel->installEventFilter(new FocusClickedEntry(dm_, *cgTestSheetData_, panel));
   }
+  // Named alike on every panel: a click on a shown step's entry finds its live twin.
+  date->setObjectName("edtTest_Date");
+  reference->setObjectName("edtIsReferenceTest");
+  remarks->setObjectName("edtRemarks");
   value->setGeometry(462, 2, 96, 24);
   date->setGeometry(40, 34, 90, 24);
   reference->setGeometry(138, 35, 110, 22);
@@ -453,6 +559,20 @@ void TfrmTestSheet::viewChanged() {
   enableCommands();
 }
 
+void TfrmTestSheet::followSheets() {
+  enableCommands();
+  readAgainIfChanged(dm_.tblTestSheetData);
+}
+
+void TfrmTestSheet::readAgainIfChanged(db::Dataset &dataset) {
+  if (!dataset.isActive()) return;
+  try {
+    dataset.refreshIfChanged();
+  } catch (const db::DbError &) {
+    // Another workstation holds the database just now: the list's next check reads again.
+  }
+}
+
 void TfrmTestSheet::enableCommands() {
   const bool current = !dm_.TestSheetIsEmpty();
   miErase_->setEnabled(current);
@@ -470,12 +590,18 @@ void TfrmTestSheet::searchProcedure(const QString &text) {
     return;
   }
   const db::Bookmark here = sheets.bookmark();
-  sheets.disableControls();
+  const db::ControlsOff quiet{&sheets};
   bool found = false;
-  for (sheets.first(); !sheets.eof(); sheets.next())
-    if ((found = sheets.fieldByName("Procedure").asString().toUpper().startsWith(text))) break;
-  if (!found) sheets.gotoBookmark(here);
-  sheets.enableControls();
+  // Not found, or stopped half-way (another workstation holds the database): back to the
+  // sheet the search started from.
+  plan::withRestore(
+      [&] {
+        for (sheets.first(); !sheets.eof(); sheets.next())
+          if ((found = sheets.fieldByName("Procedure").asString().toUpper().startsWith(text))) break;
+      },
+      [&] {
+        if (!found) sheets.gotoBookmark(here);
+      });
 }
 
 void TfrmTestSheet::NewSheet() {

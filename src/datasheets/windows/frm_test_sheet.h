@@ -11,6 +11,9 @@ class QPushButton;
 namespace quenda {
 
 class TdmOps;
+namespace db {
+class Dataset;
+}
 namespace widgets {
 class DbControlGrid;
 class DbGrid;
@@ -54,6 +57,8 @@ private:
   void buildLayout();
   void viewChanged();
   void enableCommands();
+  void followSheets();
+  void readAgainIfChanged(db::Dataset &dataset);
   void buildPanel(QWidget *panel, const widgets::GridRowValues &row, bool live);
   void searchProcedure(const QString &text);
   void focusValueEntry();

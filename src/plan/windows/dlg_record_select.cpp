@@ -1,5 +1,6 @@
 #include "plan/windows/dlg_record_select.h"
 #include "admin/windows/frm_options.h"
+#include "db/controls_off.h"
 #include "db/field.h"
 #include "db/transaction.h"
 #include "shell/data_module.h"
@@ -204,11 +205,7 @@ void TdlgRecordSelect::handOverSelection() {
   // previous list as it was.
   db::Transaction transaction(list.connection());
   dm_.ClearSessionRows(list);
-  query_.disableControls();
-  struct Enable {
-    db::Query &q;
-    ~Enable() { q.enableControls(); }
-  } enable{query_};
+  const db::ControlsOff quiet{&query_};
   for (int row : selectedRows()) {
     list.append();
     list.fieldByName(kKeyColumn).setValue(recNoAt(row));

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 #include "reports/windows/report_commands.h"
@@ -49,13 +50,13 @@ TfrmExamDefinitions::TfrmExamDefinitions(TdmOps &dm, QWidget *parent) : QDialog(
   auto *layout = new QVBoxLayout(this);
   auto *menus = new QMenuBar(this);
   layout->setMenuBar(menus);
-  QMenu *record = menus->addMenu("Record");
+  QMenu *record = menus->addMenu("Re&cord");
   record->setObjectName("mnuRecord");
-  miNew_ = record->addAction("New...");
+  miNew_ = record->addAction("&New...");
   miNew_->setObjectName("miNew");
-  miDelete_ = record->addAction("Delete...");
+  miDelete_ = record->addAction("&Delete...");
   miDelete_->setObjectName("miDelete");
-  mnuReports_ = menus->addMenu("Reports");
+  mnuReports_ = menus->addMenu("&Reports");
   mnuReports_->setObjectName("mnuReports");
   reports::InstallReportMenu(dm_, *mnuReports_, "rgExamDef", this);
   connect(miNew_, &QAction::triggered, this, [this] { RunGuarded([this] { newDefinition(); }); });
@@ -238,7 +239,10 @@ void TfrmExamDefinitions::StateChange() {
 
 void TfrmExamDefinitions::ExamDefinitionDataChange() { StateChange(); }
 
-void TfrmExamDefinitions::ViewChange() { tcView_->setCurrentIndex(dm_.ExamDefinitionView == evValve ? 1 : 0); }
+void TfrmExamDefinitions::ViewChange() {
+  const QSignalBlocker quiet(tcView_);  // showing the view is not choosing it
+  tcView_->setCurrentIndex(dm_.ExamDefinitionView == evValve ? 1 : 0);
+}
 
 void TfrmExamDefinitions::enableControls() {
   const bool empty = dm_.ExamDefinitionIsEmpty();
@@ -285,7 +289,14 @@ bool TfrmExamDefinitions::beforeNavigator(NavButton button) {
 
 void TfrmExamDefinitions::setView(int index) {
   if (index < 0 || index > 1) return;
-  dm_.PostPending(dm_.tblExamDefinition);
+  // A definition being typed belongs to its tab: leaving the tab gives it up, if the user
+  // agrees, as Cancel would; otherwise the tab stays.
+  db::Table &definitions = dm_.tblExamDefinition;
+  if (definitions.isEditing()) {
+    if (!ConfirmCancelChanges()) return ViewChange();
+    dm_.SetStickyTag(definitions, false);
+    definitions.cancel();
+  }
   dm_.SetExamDefinitionView(index == 1 ? evValve : evPump);
 }
 

@@ -358,7 +358,9 @@ QWidget *TfrmISTPlan::buildTrendPage() {
   widgets::GridColumn result = gridColumn("Measured_Value_Text", "Results", 80);
   widgets::GridColumn baseline = gridColumn("Reference_Test", "BL", 30);
   baseline.checkBox = true;
-  grdISTHist_->setColumns({date, result, baseline});
+  // Who recorded each test, when, and from which data sheet.
+  grdISTHist_->setColumns({date, result, baseline, gridColumn("Recorded_By", "Recorded by", 90),
+                           gridColumn("Recorded_On", "Recorded on", 120), gridColumn("Recorded_Sheet", "Sheet", 45)});
   grdISTHist_->setCellColorCallback([](const widgets::GridRowValues &row, const QString &, widgets::CellColors &c) {
     statusColours(row, false, c);
   });
@@ -524,31 +526,31 @@ QWidget *TfrmISTPlan::buildTestPanel(QWidget *parent) {
 }
 
 void TfrmISTPlan::buildMenus() {
-  mnuComponent_ = menuBar()->addMenu("Component");
+  mnuComponent_ = menuBar()->addMenu("&Component");
   mnuComponent_->setObjectName("mnuComponent");
   const auto item = [this](QMenu *menu, const char *name, const QString &text) {
     QAction *action = menu->addAction(text);
     action->setObjectName(name);
     return action;
   };
-  miNew_ = item(mnuComponent_, "miNew", "New...");
-  miFind_ = item(mnuComponent_, "miFind", "Find...");
-  cmRemoveRestore_ = item(mnuComponent_, "cmRemoveRestore", "Remove...");
-  miCopy_ = item(mnuComponent_, "miCopy", "Copy");
-  miPaste_ = item(mnuComponent_, "miPaste", "Paste...");
-  miDelete_ = item(mnuComponent_, "miDelete", "Delete...");
-  mnuReports_ = menuBar()->addMenu("Reports");
+  miNew_ = item(mnuComponent_, "miNew", "&New...");
+  miFind_ = item(mnuComponent_, "miFind", "&Find...");
+  cmRemoveRestore_ = item(mnuComponent_, "cmRemoveRestore", "&Remove...");
+  miCopy_ = item(mnuComponent_, "miCopy", "&Copy");
+  miPaste_ = item(mnuComponent_, "miPaste", "&Paste...");
+  miDelete_ = item(mnuComponent_, "miDelete", "&Delete...");
+  mnuReports_ = menuBar()->addMenu("&Reports");
   mnuReports_->setObjectName("mnuReports");
-  mnuTrend_ = menuBar()->addMenu("Trend");
+  mnuTrend_ = menuBar()->addMenu("&Trend");
   mnuTrend_->setObjectName("mnuTrend");
-  miPlotExam_ = item(mnuTrend_, "miPlotExam", "Plot Exam [%s]...");
-  miPlotExams_ = item(mnuTrend_, "miPlotExams", "Plot selected Exams...");
-  mnuTools_ = menuBar()->addMenu("Tools");
+  miPlotExam_ = item(mnuTrend_, "miPlotExam", "Plot &Exam [%s]...");
+  miPlotExams_ = item(mnuTrend_, "miPlotExams", "Plot &selected Exams...");
+  mnuTools_ = menuBar()->addMenu("T&ools");
   mnuTools_->setObjectName("mnuTools");
-  miValidation_ = item(mnuTools_, "miValidation", "Data Validation Utility...");
-  mnuConfiguration_ = menuBar()->addMenu("Configuration");
+  miValidation_ = item(mnuTools_, "miValidation", "Data &Validation Utility...");
+  mnuConfiguration_ = menuBar()->addMenu("Co&nfiguration");
   mnuConfiguration_->setObjectName("mnuConfiguration");
-  miPlotOptions_ = item(mnuConfiguration_, "miPlotOptions", "Plot Options...");
+  miPlotOptions_ = item(mnuConfiguration_, "miPlotOptions", "Plot &Options...");
 
   const auto run = [this](QAction *action, std::function<void()> command) {
     connect(action, &QAction::triggered, this, [command] { RunGuarded(command); });
@@ -680,7 +682,8 @@ void TfrmISTPlan::hideEvent(QHideEvent *event) {
   if (isMinimized()) return;
   // Whatever the user left half-typed is posted, or given up when it cannot be.
   RunGuarded([this] {
-    for (db::Table *ds : {&dm_.tblHistory, &dm_.tblExams, &dm_.tblComponents}) dm_.PostPending(*ds);
+    for (db::Table *ds : std::initializer_list<db::Table *>{&dm_.tblHistory, &dm_.tblExams, &dm_.tblComponents})
+      dm_.PostPending(*ds);
   });
   clearHandlers();
 }
@@ -744,6 +747,9 @@ void TfrmISTPlan::EnableFormControls() {
   cmRemoveRestore_->setEnabled(browsing && !empty);
   mnuTools_->menuAction()->setEnabled(browsing && !empty);
   mnuConfiguration_->menuAction()->setEnabled(browsing);
+  // A menu without reports stays disabled whatever the table does.
+  const bool reportsListed = !mnuReports_->actions().isEmpty();
+  mnuReports_->menuAction()->setEnabled(reportsListed && browsing && !empty && !removedView);
   enableTrend();
   enableNavigators();
 }
@@ -786,8 +792,9 @@ void TfrmISTPlan::ISTCompStateChange() {
 
 void TfrmISTPlan::ISTCompAfterScroll() {
   db::Table &comps = dm_.tblComponents;
-  const bool valve = comps.isActive() && !comps.isEmpty() &&
-                     comps.fieldByName("RECORD_TYPE").asString().trimmed() == "V";
+  // A record being inserted counts even in an empty view: its panel is the one to fill in.
+  const bool hasRecord = comps.isActive() && (!comps.isEmpty() || comps.state() == db::DatasetState::Insert);
+  const bool valve = hasRecord && comps.fieldByName("RECORD_TYPE").asString().trimmed() == "V";
   pnlPumpInfo_->setVisible(!valve);
   pnlValveInfo_->setVisible(valve);
   lblComp_No_->setText(valve ? "Valve Number" : "Pump Number");
@@ -796,7 +803,7 @@ void TfrmISTPlan::ISTCompAfterScroll() {
 
 void TfrmISTPlan::ISTCompViewChange() {
   cbxView_->setCurrentIndex(dm_.ComponentsView == cvValve ? 1 : dm_.ComponentsView == cvRemoved ? 2 : 0);
-  cmRemoveRestore_->setText(dm_.ComponentsView == cvRemoved ? "Restore to service..." : "Remove from service...");
+  cmRemoveRestore_->setText(dm_.ComponentsView == cvRemoved ? "&Restore to service..." : "&Remove from service...");
   updateCaption();
   EnableFormControls();
 }
@@ -811,13 +818,16 @@ void TfrmISTPlan::ISTExamAfterScroll() {
   const bool has = exams.isActive() && !exams.isEmpty();
   const QString code = has ? exams.fieldByName("EXAM_CODE").asString().trimmed() : QString();
   grpHist_->setTitle(has ? code + " Test Results" : QString("Recorded Tests"));
-  miPlotExam_->setText(QString("Plot Exam [%1]...").arg(code));
+  miPlotExam_->setText(QString("Plot &Exam [%1]...").arg(code));
   numeric_ = !has || exams.fieldByName("Test_Type").asString().trimmed() == "1";
   for (QWidget *w : passFailDisabled_) w->setEnabled(numeric_);
+  const QString unitsText =
+      has && exams.findField("Units") ? exams.fieldByName("Units").asString().trimmed() : QString();
   for (const auto &[flag, units] : limitLines_) {
-    units->setText(has && dm_.tblExams.findField("Units") ? exams.fieldByName("Units").asString().trimmed() : QString());
+    units->setText(unitsText);
     units->setVisible(numeric_ && flag->isChecked());
   }
+  lblExceptionUnits_->setText(unitsText);
   lblExceptionUnits_->setVisible(numeric_);
   colourExamFields();
   enableTrend();

@@ -7,6 +7,7 @@
 #include "plan/windows/dlg_component_search.h"
 #include "plan/windows/dlg_ist_exam.h"
 #include "plan/windows/frm_ist_plan.h"
+#include "plan/unique_key_rules.h"
 #include "plan/windows/sticky_edit.h"
 #include "shell/data_module.h"
 #include "shell/try_edit.h"
@@ -33,7 +34,7 @@ void TfrmISTPlan::newComponent() {
   const QString number = answer->trimmed().toUpper();
   if (number.isEmpty()) return;
   if (dm_.ComponentNumberExists(number))
-    throw std::runtime_error(QString("Key value [%1] is not unique. Please choose another.").arg(number).toStdString());
+    throw std::runtime_error(plan::NotUniqueMessage(number).toStdString());
   comps.append();
   comps.fieldByName("Component_Number").setValue(number);
 }
@@ -107,7 +108,7 @@ void TfrmISTPlan::deleteTest() {
   db::Table &tests = dm_.tblHistory;
   if (tests.isEmpty() || !dm_.HasRight(itTTDel)) return;
   if (!ConfirmErase("selected test data record", false, false, dm_.KeyboardVerifyDeletes)) return;
-  if (!TryDelete(tests, plan::kLockAttempts, true)) return;
+  if (!TryDelete(tests, kLockAttempts, true)) return;
   // The statuses after the erased test depended on it; with no test left there is nothing
   // to walk.
   if (!tests.isEmpty()) dm_.RecalcExamStatus(true);

@@ -16,6 +16,7 @@
 #include "widgets/db_navigator.h"
 #include "widgets/field_look.h"
 #include "widgets/incremental_search_edit.h"
+#include "widgets/navigator_keys.h"
 #include "widgets/run_guarded.h"
 #include <QGroupBox>
 #include <QMenuBar>
@@ -61,13 +62,13 @@ TfrmSurveillance::TfrmSurveillance(TdmOps &dm, QWidget *parent) : QMainWindow(pa
   setMinimumSize(kDefaultWidth, kDefaultHeight);
   plan::LimitToScreen(*this);
 
-  QMenu *menu = menuBar()->addMenu("Surveillance");
+  QMenu *menu = menuBar()->addMenu("&Surveillance");
   menu->setObjectName("mnuSurveillance");
-  miNew_ = menu->addAction("New...", this, [this] { RunGuarded([this] { newSurveillance(); }); });
+  miNew_ = menu->addAction("&New...", this, [this] { RunGuarded([this] { newSurveillance(); }); });
   miNew_->setObjectName("miNew");
-  miDelete_ = menu->addAction("Delete...", this, [this] { RunGuarded([this] { deleteSurveillance(); }); });
+  miDelete_ = menu->addAction("&Delete...", this, [this] { RunGuarded([this] { deleteSurveillance(); }); });
   miDelete_->setObjectName("miDelete");
-  mnuReports_ = menuBar()->addMenu("Reports");
+  mnuReports_ = menuBar()->addMenu("&Reports");
   mnuReports_->setObjectName("mnuReports");
   reports::InstallReportMenu(dm_, *mnuReports_, "rgSurveillance", this);
 
@@ -77,10 +78,13 @@ TfrmSurveillance::TfrmSurveillance(TdmOps &dm, QWidget *parent) : QMainWindow(pa
   auto *top = new QHBoxLayout;
   auto *btnExit = toolButton(central, "btnExit", "Close", "Close");
   auto *btnHelp = toolButton(central, "btnHelp", "Help", "Help");
-  auto *btnNew = toolButton(central, "btnNewSurveillance", "New", "New Surveillance");
+  auto *btnNew = toolButton(central, "btnNewSurveillance", "New",
+                            "New Surveillance" + widgets::RecordKeysHint(NavButton::Insert));
   navSurveillance_ = named<widgets::DbNavigator>(central, "navSurveillance");
   navSurveillance_->setDataSource(&dm_.dtsSurveillance);
   navSurveillance_->setVisibleButtons({NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Refresh});
+  // The New buttons beside the navigators take the new-record keys.
+  navSurveillance_->reachByKey(NavButton::Insert);
   plan::addStampButton(navSurveillance_, &dm_.tblSurveillance);
   navSurveillance_->setBeforeAction([this](NavButton b) { return beforeNavigator(b, false); });
   top->addWidget(btnExit);
@@ -168,10 +172,12 @@ QWidget *TfrmSurveillance::buildSteps() {
   auto *buttons = new QHBoxLayout;
   auto *up = toolButton(group, "btnStepUp", QString::fromUtf8("\u25B2"), "Move record up in list");
   auto *down = toolButton(group, "btnStepDown", QString::fromUtf8("\u25BC"), "Move record down in list");
-  auto *insert = toolButton(group, "btnSurvStepsInsert", "New Step", "New Step");
+  auto *insert =
+      toolButton(group, "btnSurvStepsInsert", "New Step", "New Step" + widgets::RecordKeysHint(NavButton::Insert));
   navSurvSteps_ = named<widgets::DbNavigator>(group, "navSurvSteps");
   navSurvSteps_->setDataSource(&dm_.dtsSurvSteps);
   navSurvSteps_->setVisibleButtons({NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel});
+  navSurvSteps_->reachByKey(NavButton::Insert);
   plan::addStampButton(navSurvSteps_, &dm_.tblSurvSteps);
   navSurvSteps_->setBeforeAction([this](NavButton b) { return beforeNavigator(b, true); });
   buttons->addWidget(up);
@@ -267,6 +273,8 @@ void TfrmSurveillance::SurvStepsStateChange() {
 void TfrmSurveillance::enableControls() {
   const bool current = hasRow(dm_.tblSurveillance) && !dm_.tblSurveillance.isEditing();
   miDelete_->setEnabled(current);
+  // A menu without reports stays disabled whatever the table does.
+  mnuReports_->menuAction()->setEnabled(current && !mnuReports_->actions().isEmpty());
 }
 
 // --- commands ---
@@ -274,6 +282,9 @@ void TfrmSurveillance::enableControls() {
 bool TfrmSurveillance::beforeNavigator(NavButton button, bool steps) {
   db::Table &table = steps ? dm_.tblSurvSteps : dm_.tblSurveillance;
   switch (button) {
+  case NavButton::Insert:
+    RunGuarded([this, steps] { steps ? newStep() : newSurveillance(); });
+    return true;
   case NavButton::Edit:
     RunGuarded([this, steps] { steps ? editStep() : editSurveillance(); });
     return true;
@@ -338,7 +349,7 @@ void TfrmSurveillance::deleteStep() {
   db::Table &steps = dm_.tblSurvSteps;
   if (!hasRow(steps) || !dm_.HasRight(sdSRMod)) return;
   if (!ConfirmErase("the selected Step record", false, false, dm_.KeyboardVerifyDeletes)) return;
-  TryDelete(steps, plan::kLockAttempts, true);
+  TryDelete(steps, kLockAttempts, true);
 }
 
 void TfrmSurveillance::moveStep(int direction) {

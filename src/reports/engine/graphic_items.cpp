@@ -163,7 +163,9 @@ private:
 class CheckBoxType : public ItemType {
 public:
   QString name() const override { return QStringLiteral("CheckBox"); }
-  QVariantMap defaultProps() const override { return {{kPipeline, QString()}, {kField, QString()}, {kExpression, QString()}}; }
+  QVariantMap defaultProps() const override {
+    return {{kPipeline, QString()}, {kField, QString()}, {kExpression, QString()}, {QStringLiteral("heading"), QString()}};
+  }
   QSizeF defaultSize() const override { return {4, 4}; }
   QString designText(const ReportItem &) const override { return {}; }
   std::unique_ptr<ItemRenderer> prepare(const ReportItem &item, PrepareContext &context) const override {

@@ -12,14 +12,18 @@ void addText(BandContent &out, const ReportItem &item, int style, const QString 
   d.rect = item.rect;
   if (item.stretch && !(flags & DrawItem::PageFields)) {
     const QFont font = item.style.font();
-    const QStringList lines = wrapText(text, font, item.rect.width() - 2 * kTextInset);
+    // Nothing to print takes only the designed room (a remarks line left empty).
+    const QStringList lines = text.isEmpty() ? QStringList() : wrapText(text, font, item.rect.width() - 2 * kTextInset);
     const double lineHeight = lineHeightMm(font);
     d.flags |= DrawItem::Lines;
     d.lineHeight = float(lineHeight);
     d.text = lines.join(QLatin1Char('\n'));
     d.rect.setHeight(std::max(item.rect.height(), lines.size() * lineHeight));
-  } else {
+  } else if (item.style.wordWrap || (flags & DrawItem::PageFields)) {
     d.text = text;
+  } else {
+    // A text too long for its column ends in an ellipsis instead of running into the next one.
+    d.text = elideText(text, item.style.font(), item.rect.width() - 2 * kTextInset);
   }
   out.items.push_back(std::move(d));
 }

@@ -6,7 +6,8 @@ namespace quenda::reports {
 // Horizontal room kept free inside a text item's frame, on each side, in millimetres.
 constexpr double kTextInset = 0.4;
 
-// Adds a text item: stretching items are broken into lines and grow to hold them.
+// Adds a text item: stretching items are broken into lines and grow to hold them; texts that
+// neither stretch nor wrap end in an ellipsis where their frame ends.
 void addText(BandContent &out, const ReportItem &item, int style, const QString &text, quint8 flags = 0);
 // Adds a shape-like item of the given kind at the item's designed place.
 DrawItem &addShape(BandContent &out, const ReportItem &item, DrawItem::Kind kind, int style);

@@ -40,6 +40,7 @@ public:
 struct BandContent {
   std::vector<DrawItem> items;
   double height = 0;
+  bool continued = false;  // a heading repeated on a page that continues its group
 };
 
 // A nested report printed after the band that holds its item.

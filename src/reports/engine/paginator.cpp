@@ -13,6 +13,7 @@ constexpr double kEpsilon = 1e-6;
 std::optional<BandInstance> splitBand(BandInstance &band, double cut, bool force) {
   BandInstance first, rest;
   first.type = rest.type = band.type;
+  first.reprint = band.reprint;  // the heading repeats from where it starts
   rest.splittable = band.splittable;
   for (const DrawItem &item : band.items) {
     const QRectF r = item.rect;
@@ -75,6 +76,10 @@ void Paginator::openPage() {
     place(std::move(title));
   }
   if (auto header = columnHeader_()) put(*header);
+  for (const auto &heading : reprints_) {
+    BandInstance copy = *heading;
+    put(copy);
+  }
   atTop_ = true;
 }
 
@@ -97,6 +102,8 @@ void Paginator::pageBreak() {
 
 // Copies the band onto the current page at y and moves y below it.
 void Paginator::put(BandInstance &band) {
+  if (band.reprint) reprints_.push_back(band.reprint);
+  if (band.endsReprint && !reprints_.empty()) reprints_.pop_back();
   const double left = out_.page.margins.left();
   Page &page = out_.pages.back();
   for (DrawItem &item : band.items) {
@@ -107,6 +114,10 @@ void Paginator::put(BandInstance &band) {
 }
 
 void Paginator::place(BandInstance band) {
+  if (band.endsReprint) {
+    put(band);
+    return;
+  }
   for (;;) {
     if (band.height <= remaining() + kEpsilon) {
       put(band);

@@ -1,6 +1,7 @@
 #pragma once
 #include "reports/engine/page.h"
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,12 +14,16 @@ struct BandInstance {
   std::vector<DrawItem> items;
   bool keepWithNext = false;  // a group header: never the last thing on a page
   bool splittable = false;    // holds text lines that may continue on the next page
+  // A heading to repeat at the top of every page until the band that ends it is placed.
+  std::shared_ptr<const BandInstance> reprint;
+  bool endsReprint = false;   // no drawing: the innermost repeated heading ends here
 };
 
 // Puts bands onto pages: page header, title and column header at the top, page footer at the
 // bottom, breaking pages where the next band does not fit. A stretched memo splits between
 // lines; a group header moves to the next page with the band after it; a kept-together run of
-// bands moves as a whole when it fits on an empty page.
+// bands moves as a whole when it fits on an empty page. Headings that are repeated go below the
+// column header of each page that continues their group.
 class Paginator {
 public:
   using BandSource = std::function<std::optional<BandInstance>()>;
@@ -59,6 +64,7 @@ private:
   bool keeping_ = false;
   double keptHeight_ = 0;
   std::vector<BandInstance> kept_;
+  std::vector<std::shared_ptr<const BandInstance>> reprints_;  // outer to inner
 };
 
 } // namespace quenda::reports

@@ -5,6 +5,7 @@
 #include "reports/engine/item_registry.h"
 #include "reports/engine/paginator.h"
 #include "reports/engine/report_error.h"
+#include <QRegularExpression>
 #include <deque>
 #include <map>
 
@@ -115,7 +116,7 @@ public:
     fillPageNumbers();
   }
 
-  bool readRecords(const std::function<void(const QStringList &)> &columns,
+  bool readRecords(const std::function<void(const QVector<DetailColumn> &)> &columns,
                    const std::function<void(const DetailRecord &)> &record) {
     const Pipeline &main = pipeline(report_.pipeline);
     if (main.dataset->isEmpty()) return false;
@@ -139,16 +140,17 @@ public:
         }
       p = next;
     }
+    QVector<DetailColumn> heads;
     QStringList names;
     for (const RecordLevel &level : levels)
       for (const auto &[item, band] : level.items) {
-        const QString field = item->item->prop(QStringLiteral("field"));
-        const QString name = field.isEmpty() ? item->item->name : field;
-        // A field a level above has too (a step's description under its procedure's) is named
-        // with its pipeline.
+        const QString name = columnHeading(*item->item, *band);
+        // A heading a level above has too (a step's description under its procedure's) is
+        // given its pipeline.
         names << (names.contains(name, Qt::CaseInsensitive) ? level.pipeline->name + QLatin1Char('.') + name : name);
+        heads.push_back({names.back(), item->item->prop(QStringLiteral("format"))});
       }
-    columns(names);
+    columns(heads);
     DetailRecord row;
     readLevel(levels, 0, row, record);
     return true;
@@ -342,8 +344,8 @@ private:
     };
 
     for (Aggregate *a : sectionResets_.value(p.name.toLower())) a->reset();
-    if (!main)
-      if (PreparedBand *header = preparedBand(report, BandType::SubDetailHeader, p.name)) print(*header, left);
+    PreparedBand *listHeader = main ? nullptr : preparedBand(report, BandType::SubDetailHeader, p.name);
+    if (listHeader) printHeading(*listHeader, left);
     PreparedBand *detail = main ? preparedBand(report, BandType::Detail) : preparedBand(report, BandType::SubDetail, p.name);
     QVector<Group> &groups = groups_[{&report, p.name.toLower()}];
     const QVector<const Pipeline *> details = data_.detailsOf(p.name);
@@ -379,6 +381,7 @@ private:
     closeGroups(report, groups, 0, open, left);
     if (!main)
       if (PreparedBand *footer = preparedBand(report, BandType::SubDetailFooter, p.name)) print(*footer, left);
+    if (listHeader) endHeading(*listHeader);
   }
 
   QString groupValue(const Group &group) {
@@ -393,16 +396,31 @@ private:
     for (Aggregate *a : groupResets_.value(group.header->band)) a->reset();
     if (group.header->band->newPage) paginator_->pageBreak();
     if (group.header->band->keepTogether) paginator_->beginKeepTogether();
-    BandInstance header = render(*group.header, left);
-    header.keepWithNext = true;
-    paginator_->add(std::move(header));
+    printHeading(*group.header, left);
   }
 
   void closeGroups(const ReportTemplate &, QVector<Group> &groups, int from, int open, double left) {
     for (int g = open - 1; g >= from; --g) {
       if (groups[g].footer) print(*groups[g].footer, left);
+      endHeading(*groups[g].header);
       if (groups[g].header->band->keepTogether) paginator_->endKeepTogether();
     }
+  }
+
+  // A group or list heading: never last on a page, and, when its band says so, repeated with
+  // "(continued)" on the pages its group goes on to. The repeat is drawn now, while the
+  // records are those of the group.
+  void printHeading(PreparedBand &band, double left) {
+    BandInstance heading = render(band, left);
+    heading.keepWithNext = true;
+    if (band.band->reprint) heading.reprint = std::make_shared<const BandInstance>(render(band, left, true));
+    paginator_->add(std::move(heading));
+  }
+  void endHeading(const PreparedBand &band) {
+    if (!band.band->reprint) return;
+    BandInstance end;
+    end.endsReprint = true;
+    paginator_->add(std::move(end));
   }
 
   static void feedTotal(Total &total) {
@@ -418,6 +436,48 @@ private:
     const Pipeline *pipeline;
     std::vector<std::pair<PreparedItem *, const Band *>> items;  // left to right
   };
+
+  // The heading of a data item's export column (see readDetailRecords).
+  QString columnHeading(const ReportItem &item, const Band &band) const {
+    const QString own = item.prop(QStringLiteral("heading")).trimmed();
+    if (!own.isEmpty()) return own;
+    // The text over the most of the item's width (and of its own), the lowest one of equals;
+    // a text not over two thirds of the wider of the two (a title across the page) heads no
+    // column.
+    const ReportItem *best = nullptr;
+    double bestShare = 0;
+    for (const Band *heading : headingBands(band))
+      for (const ReportItem &text : heading->items) {
+        if (text.type != QLatin1String("Text") || text.prop(QStringLiteral("text")).trimmed().isEmpty()) continue;
+        const double overlap = std::min(item.rect.right(), text.rect.right()) - std::max(item.rect.left(), text.rect.left());
+        const double share = overlap / std::max({item.rect.width(), text.rect.width(), 1e-6});
+        if (share < 2.0 / 3 - 1e-9) continue;
+        if (!best || share > bestShare + 1e-9 || (share > bestShare - 1e-9 && text.rect.top() > best->rect.top())) {
+          best = &text;
+          bestShare = share;
+        }
+      }
+    if (best) return best->prop(QStringLiteral("text")).simplified().remove(QRegularExpression(QStringLiteral(":$")));
+    const QString field = item.prop(QStringLiteral("field"));
+    return field.isEmpty() ? item.name : field;
+  }
+
+  // The bands that head the rows of a data band: for the detail the page and column headers
+  // and its group headers, for a sub-detail its header and the groups over it.
+  QVector<const Band *> headingBands(const Band &band) const {
+    QVector<const Band *> bands;
+    const QString pipelineName = report_.pipelineOf(band);
+    if (band.type == BandType::Detail) {
+      for (BandType type : {BandType::PageHeader, BandType::ColumnHeader})
+        if (const Band *b = report_.findBand(type)) bands << b;
+    } else if (band.type == BandType::SubDetail) {
+      if (const Band *b = report_.findBand(BandType::SubDetailHeader, pipelineName)) bands << b;
+    } else {
+      return bands;  // a group heading's own fields have no heading over them
+    }
+    bands << report_.groupHeaders(pipelineName);
+    return bands;
+  }
 
   // Adds a band's data items to a level, left to right; ownRecordsOnly leaves out items that
   // name another pipeline.
@@ -494,9 +554,10 @@ private:
     }
   }
 
-  BandInstance render(PreparedBand &band, double left) {
+  BandInstance render(PreparedBand &band, double left, bool continued = false) {
     const Band &b = *band.band;
     BandContent content;
+    content.continued = continued;
     // Per item: where its drawing starts in content.items, and how much it grew.
     std::vector<size_t> starts;
     std::vector<double> growth;
@@ -604,7 +665,7 @@ QDateTime BandContext::reportTime() const { return run_.reportTime(); }
 } // namespace
 
 bool readDetailRecords(const ReportTemplate &report, const ReportData &data,
-                       const std::function<void(const QStringList &columns)> &columns,
+                       const std::function<void(const QVector<DetailColumn> &columns)> &columns,
                        const std::function<void(const DetailRecord &record)> &record) {
   LaidOutReport unused;
   return LayoutRun(report, data, unused).readRecords(columns, record);

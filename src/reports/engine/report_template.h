@@ -75,6 +75,9 @@ struct Band {
   QString groupExpression;
   bool newPage = false;       // group header: each group starts on a new page
   bool keepTogether = false;  // group: whole group on one page when it fits; band: never split
+  // Group header or sub-detail header: printed again, marked continued, at the top of every
+  // page its group or list continues on.
+  bool reprint = false;
   double height = 8;
   QVector<ReportItem> items;
 

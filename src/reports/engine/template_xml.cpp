@@ -128,6 +128,7 @@ private:
     b.groupExpression = text(QStringLiteral("groupExpression"));
     b.newPage = boolean(QStringLiteral("newPage"));
     b.keepTogether = boolean(QStringLiteral("keepTogether"));
+    b.reprint = boolean(QStringLiteral("reprint"));
     while (xml_.readNextStartElement()) {
       if (xml_.name() != QLatin1String("Item")) fail(QStringLiteral("Unexpected element <%1> in a band.").arg(xml_.name()));
       b.items << item();
@@ -267,6 +268,7 @@ QByteArray saveTemplate(const ReportTemplate &report) {
     w.writeAttribute(QStringLiteral("groupExpression"), b.groupExpression);
     w.writeAttribute(QStringLiteral("newPage"), flag(b.newPage));
     w.writeAttribute(QStringLiteral("keepTogether"), flag(b.keepTogether));
+    w.writeAttribute(QStringLiteral("reprint"), flag(b.reprint));
     for (const ReportItem &i : b.items) {
       w.writeStartElement(QStringLiteral("Item"));
       w.writeAttribute(QStringLiteral("type"), i.type);

@@ -18,6 +18,7 @@ const QString kExpression = QStringLiteral("expression");
 const QString kAggregate = QStringLiteral("aggregate");
 const QString kScope = QStringLiteral("scope");
 const QString kValue = QStringLiteral("value");
+const QString kHeading = QStringLiteral("heading");  // the column heading of the data exports
 
 // Draws a fixed text.
 class FixedTextRenderer : public ItemRenderer {
@@ -31,6 +32,18 @@ private:
   int style_;
   QString text_;
   quint8 flags_;
+};
+
+// Marks a heading repeated on a page that continues its group; prints nothing the first time.
+class ContinuedRenderer : public ItemRenderer {
+public:
+  ContinuedRenderer(const ReportItem &item, int style, QString text) : item_(item), style_(style), text_(std::move(text)) {}
+  void render(BandContent &out) override { addText(out, item_, style_, out.continued ? text_ : QString()); }
+
+private:
+  const ReportItem &item_;
+  int style_;
+  QString text_;
 };
 
 class TextType : public ItemType {
@@ -64,7 +77,9 @@ private:
 class FieldType : public ItemType {
 public:
   QString name() const override { return QStringLiteral("Field"); }
-  QVariantMap defaultProps() const override { return {{kPipeline, QString()}, {kField, QString()}, {kFormat, QString()}}; }
+  QVariantMap defaultProps() const override {
+    return {{kPipeline, QString()}, {kField, QString()}, {kFormat, QString()}, {kHeading, QString()}};
+  }
   QString designText(const ReportItem &item) const override {
     const QString pipeline = item.prop(kPipeline);
     return (pipeline.isEmpty() ? QString() : pipeline + QLatin1Char('.')) + item.prop(kField);
@@ -95,7 +110,8 @@ class ExpressionType : public ItemType {
 public:
   QString name() const override { return QStringLiteral("Expression"); }
   QVariantMap defaultProps() const override {
-    return {{kExpression, QString()}, {kFormat, QString()}, {kAggregate, QStringLiteral("None")}, {kScope, QStringLiteral("Group")}};
+    return {{kExpression, QString()}, {kFormat, QString()}, {kAggregate, QStringLiteral("None")},
+            {kScope, QStringLiteral("Group")}, {kHeading, QString()}};
   }
   QString designText(const ReportItem &item) const override {
     const QString aggregate = item.prop(kAggregate);
@@ -123,7 +139,9 @@ public:
 class MemoType : public ItemType {
 public:
   QString name() const override { return QStringLiteral("Memo"); }
-  QVariantMap defaultProps() const override { return {{kPipeline, QString()}, {kField, QString()}, {kText, QString()}}; }
+  QVariantMap defaultProps() const override {
+    return {{kPipeline, QString()}, {kField, QString()}, {kText, QString()}, {kHeading, QString()}};
+  }
   QSizeF defaultSize() const override { return {80, 5}; }
   void initItem(ReportItem &item) const override {
     ItemType::initItem(item);
@@ -141,7 +159,8 @@ public:
   }
 };
 
-// Page number, page count, "Page n of m", and the date and time the report was run.
+// Page number, page count, "Page n of m", the date and time the report was run, and the mark
+// of a heading repeated on a continuation page.
 class SystemType : public ItemType {
 public:
   QString name() const override { return QStringLiteral("System"); }
@@ -158,6 +177,8 @@ public:
     if (value.compare(QLatin1String("PageNumber"), Qt::CaseInsensitive) == 0) return paged("%1");
     if (value.compare(QLatin1String("PageCount"), Qt::CaseInsensitive) == 0) return paged("%2");
     if (value.isEmpty() || value.compare(QLatin1String("PageNofM"), Qt::CaseInsensitive) == 0) return paged("Page %1 of %2");
+    if (value.compare(QLatin1String("Continued"), Qt::CaseInsensitive) == 0)
+      return std::make_unique<ContinuedRenderer>(item, style, format.isEmpty() ? QStringLiteral("(continued)") : format);
     const QDateTime now = context.reportTime();
     if (value.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
       return std::make_unique<FixedTextRenderer>(item, style, formatValue(now.date(), format));

@@ -2,6 +2,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
+#include <array>
+#include <memory>
+#include <vector>
 
 namespace quenda::reports {
 
@@ -18,14 +21,42 @@ const QPaintDevice *measureDevice() {
   }();
   return &device;
 }
+
+// A font's metrics, with the advances of its Latin-1 characters measured once.
+struct FontMeasure {
+  explicit FontMeasure(const QFont &font) : metrics(font, measureDevice()) { latin.fill(-1); }
+  // Whether the text surely fits: the sum of its characters' own advances, with room for
+  // what kerning may add, is within width. False also when that cannot be told cheaply.
+  bool surelyFits(const QString &text, double width) {
+    double sum = 0;
+    for (const QChar c : text) {
+      if (c.unicode() >= latin.size()) return false;
+      double &advance = latin[c.unicode()];
+      if (advance < 0) advance = metrics.horizontalAdvance(c);
+      sum += advance;
+    }
+    return sum <= width * 0.97;
+  }
+  QFontMetricsF metrics;
+  std::array<double, 256> latin;
+};
+
+// Kept by font: a layout measures thousands of texts in a handful of fonts.
+FontMeasure &measureOf(const QFont &font) {
+  thread_local std::vector<std::pair<QFont, std::unique_ptr<FontMeasure>>> cache;
+  for (auto &[known, measure] : cache)
+    if (known == font) return *measure;
+  cache.emplace_back(font, std::make_unique<FontMeasure>(font));
+  return *cache.back().second;
+}
 } // namespace
 
 double lineHeightMm(const QFont &font) {
-  return QFontMetricsF(font, measureDevice()).lineSpacing() * kMmPerPixel;
+  return measureOf(font).metrics.lineSpacing() * kMmPerPixel;
 }
 
 double textWidthMm(const QFont &font, const QString &text) {
-  return QFontMetricsF(font, measureDevice()).horizontalAdvance(text) * kMmPerPixel;
+  return measureOf(font).metrics.horizontalAdvance(text) * kMmPerPixel;
 }
 
 QStringList wrapText(const QString &text, const QFont &font, double widthMm) {
@@ -52,6 +83,16 @@ QStringList wrapText(const QString &text, const QFont &font, double widthMm) {
     layout.endLayout();
   }
   return lines;
+}
+
+QString elideText(const QString &text, const QFont &font, double widthMm) {
+  FontMeasure &measure = measureOf(font);
+  const double width = std::max(1.0, widthMm / kMmPerPixel);
+  if (!text.contains(QLatin1Char('\n')) && measure.surelyFits(text, width)) return text;
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString &line : lines)
+    if (measure.metrics.horizontalAdvance(line) > width) line = measure.metrics.elidedText(line, Qt::ElideRight, width);
+  return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace quenda::reports

@@ -12,5 +12,8 @@ double textWidthMm(const QFont &font, const QString &text);
 // Breaks text into lines no wider than widthMm (at word boundaries where possible; explicit
 // line breaks kept).
 QStringList wrapText(const QString &text, const QFont &font, double widthMm);
+// The text cut to widthMm with an ellipsis at its end, each line on its own; unchanged when it
+// fits.
+QString elideText(const QString &text, const QFont &font, double widthMm);
 
 } // namespace quenda::reports

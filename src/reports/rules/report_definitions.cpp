@@ -1,6 +1,7 @@
 #include "reports/rules/report_definitions.h"
 #include "base/record_key.h"
 #include "db/connection.h"
+#include "db/controls_off.h"
 #include "db/dataset.h"
 #include "db/statement.h"
 #include "db/table.h"
@@ -79,7 +80,7 @@ void ApplyReportInsertDefaults(db::Dataset &d, int lastMenuSeq) {
 int LastMenuSeq(db::Table &definitions) {
   const QString index = definitions.indexName();
   const db::Bookmark place = definitions.bookmark();
-  definitions.disableControls();
+  const db::ControlsOff quiet{&definitions};
   int last = 0;
   try {
     definitions.setIndexName("BYGROUP");
@@ -89,10 +90,8 @@ int LastMenuSeq(db::Table &definitions) {
     if (place.isValid()) definitions.gotoBookmark(place);
   } catch (...) {
     definitions.setIndexName(index);
-    definitions.enableControls();
     throw;
   }
-  definitions.enableControls();
   return last;
 }
 

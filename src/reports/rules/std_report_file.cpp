@@ -87,6 +87,7 @@ private:
     b.groupExpression = attr("expression");
     b.newPage = attr("newPage") == QLatin1String("1");
     b.keepTogether = attr("keepTogether") == QLatin1String("1");
+    b.reprint = attr("reprint") == QLatin1String("1");
     while (xml_.readNextStartElement()) b.items << item();
     return b;
   }

@@ -183,8 +183,9 @@ TdlgRptTblEdit::TdlgRptTblEdit(TdmOps &dm, const QString &recNo, QWidget *parent
   auto *bottom = new QHBoxLayout;
   auto *nav = new widgets::DbNavigator(this);
   nav->setDataSource(&dtsRT);
-  nav->setVisibleButtons({widgets::NavButton::Insert, widgets::NavButton::Delete, widgets::NavButton::Edit,
-                          widgets::NavButton::Post, widgets::NavButton::Cancel, widgets::NavButton::Refresh});
+  // No Insert: a definition is made only by cloning one in the template list.
+  nav->setVisibleButtons({widgets::NavButton::Delete, widgets::NavButton::Edit, widgets::NavButton::Post,
+                          widgets::NavButton::Cancel, widgets::NavButton::Refresh});
   auto *close = new QPushButton("Close", this);
   auto *stamp = new QPushButton("Set Modified Stamp", this);
   stamp->setObjectName("btnSetModifiedStamp");

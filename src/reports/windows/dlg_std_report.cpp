@@ -1,5 +1,6 @@
 #include "reports/windows/dlg_std_report.h"
 #include "base/prompts.h"
+#include "db/controls_off.h"
 #include "db/db_error.h"
 #include "db/expr/expression.h"
 #include "reports/engine/report_error.h"
@@ -267,7 +268,7 @@ QString TdlgStdReport::listName() const {
 
 void TdlgStdReport::LoadDefinition(const QString &recNo) {
   db::Table &t = dm_.tblReportTemplates;
-  t.disableControls();
+  const db::ControlsOff quiet{&t};
   const QString index = t.indexName();
   try {
     t.setIndexName("PRIMARY");
@@ -308,10 +309,8 @@ void TdlgStdReport::LoadDefinition(const QString &recNo) {
     t.setIndexName(index);
   } catch (...) {
     t.setIndexName(index);
-    t.enableControls();
     throw;
   }
-  t.enableControls();
   arrangePanels();
 }
 

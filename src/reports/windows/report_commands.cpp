@@ -23,12 +23,6 @@ QList<InstalledMenu> &installedMenus() {
   return menus;
 }
 
-int runRightOf(const QString &group) {
-  if (group == rgSurveillance) return sdRPRun;
-  if (group == rgTestSheet) return tsRPRun;
-  return itRPRun;
-}
-
 void build(TdmOps &dm, const InstalledMenu &m) {
   if (!m.menu) return;
   if (!dm.adcOps.isConnected()) {
@@ -85,16 +79,15 @@ void RebuildAllReportMenus(TdmOps &dm) {
 }
 
 void OpenStdReport(TdmOps &dm, QWidget *owner, const QString &group, int recId) {
-  if (!dm.HasRight(runRightOf(group))) return;
+  if (!dm.HasRight(ReportRunRight(group))) return;
   dm.ReportsChanged = false;
   guarded([&] {
+    // "Edit Templates..." stays as the dialog sets it, by the right to modify reports, in every
+    // group: the template list refuses anyone else.
     TdlgStdReport dialog(dm, owner);
     if (group == rgPlan) dialog.setWindowTitle("IST Component Reports");
     else if (group == rgExamDef) dialog.setWindowTitle("Exam Definition Reports");
-    else {
-      dialog.setWindowTitle(group == rgSurveillance ? "Surveillance Reports" : "Test Data Sheet Reports");
-      dialog.TemplateButtonEnabled = dm.HasRight(runRightOf(group), true);
-    }
+    else dialog.setWindowTitle(group == rgSurveillance ? "Surveillance Reports" : "Test Data Sheet Reports");
     dialog.SelectReportGroup(group);
     dialog.SelectReport(recId);
     dialog.exec();
@@ -120,7 +113,6 @@ void CustomizeDataSheet(TdmOps &dm, QWidget *owner, int sheetNo) {
   guarded([&] {
     TdlgStdReport dialog(dm, owner);
     dialog.setWindowTitle("Test Data Sheet Reports");
-    dialog.TemplateButtonEnabled = dm.HasRight(tsRPRun, true);
     dialog.SelectReportGroup(rgTestSheet);
     dialog.PresetKeyFilter(QString::number(sheetNo));
     dialog.KeyList1Enabled = false;

@@ -105,7 +105,7 @@ void TfrmMain::setupCommands() {
   bind(ui_->cmOptions, &TfrmMain::ProgramOptions);
   bind(ui_->cmUsers, &TfrmMain::ManageUserAccounts);
   if (commands_.dbMaint) {
-    auto *dbMaint = new QAction("Database Manager...", this);
+    auto *dbMaint = new QAction("Data&base Manager...", this);
     dbMaint->setObjectName("fmDBMaint");
     const QList<QAction *> file = ui_->mnuFile->actions();
     ui_->mnuFile->insertAction(file.value(file.indexOf(ui_->fmSetDataPath) + 1), dbMaint);
@@ -144,7 +144,7 @@ void TfrmMain::setupPlanCommands() {
   mnuPlan_ = new QMenu("&Plan", this);
   mnuPlan_->setObjectName("mnuPlan");
   ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuPlan_);
-  miComponents_ = mnuPlan_->addAction("IST Component Information...");
+  miComponents_ = mnuPlan_->addAction("IST &Component Information...");
   miComponents_->setObjectName("miComponents");
   miComponents_->setIconText("IST Plan");
   miComponents_->setToolTip("Edit IST Components...");
@@ -153,7 +153,7 @@ void TfrmMain::setupPlanCommands() {
   connect(miComponents_, &QAction::triggered, this, [this] { RunGuarded([this] { EditComponents(); }); });
   mnuPlan_->addSeparator();
   if (commands_.defineExams) {
-    miExamDef_ = mnuPlan_->addAction("Exam Code Definitions...");
+    miExamDef_ = mnuPlan_->addAction("&Exam Code Definitions...");
     miExamDef_->setObjectName("miExamDef");
     miExamDef_->setIconText("Exam Codes");
     miExamDef_->setToolTip("Configure Examination Codes...");
@@ -162,7 +162,7 @@ void TfrmMain::setupPlanCommands() {
     connect(miExamDef_, &QAction::triggered, this, [this] { RunGuarded([this] { DefineExams(); }); });
   }
   if (commands_.defineSurveillances) {
-    miSurvDef_ = mnuPlan_->addAction("Surveillance Procedure Definitions...");
+    miSurvDef_ = mnuPlan_->addAction("&Surveillance Procedure Definitions...");
     miSurvDef_->setObjectName("miSurvDef");
     miSurvDef_->setIconText("Surveillances");
     miSurvDef_->setToolTip("Configure Surveillance Procedures....");
@@ -178,10 +178,10 @@ void TfrmMain::setupTrendingCommands() {
   mnuTrending_ = new QMenu("&Trending", this);
   mnuTrending_->setObjectName("mnuTrending");
   ui_->mnuMain->insertMenu(ui_->mnuConfiguration->menuAction(), mnuTrending_);
-  miEnterTests_ = mnuTrending_->addAction("Enter && Log Data Sheets...");
+  miEnterTests_ = mnuTrending_->addAction("&Enter && Log Data Sheets...");
   miEnterTests_->setObjectName("miEnterTests");
   miEnterTests_->setIconText("Data Sheets");
-  miEnterTests_->setToolTip("Enter && Log Data Sheets...");
+  miEnterTests_->setToolTip("Enter & Log Data Sheets...");
   mnuTrending_->addSeparator();
   const auto plotCommand = [this](const char *name, const char *text, const std::function<void(QWidget *)> &command) {
     if (!command) return;
@@ -189,8 +189,8 @@ void TfrmMain::setupTrendingCommands() {
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, command] { RunGuarded([this, command] { command(this); }); });
   };
-  plotCommand("miPlotTrends", "Plot selected Component Exams...", commands_.plotComponentExams);
-  plotCommand("miPlotSurv", "Plot selected Surveillances...", commands_.plotSurveillances);
+  plotCommand("miPlotTrends", "Plot selected Component E&xams...", commands_.plotComponentExams);
+  plotCommand("miPlotSurv", "Plot selected &Surveillances...", commands_.plotSurveillances);
   ui_->tbMain->addAction(miEnterTests_);
   ui_->tbMain->widgetForAction(miEnterTests_)->setObjectName("btnEnterTests");
   connect(miEnterTests_, &QAction::triggered, this, [this] { RunGuarded([this] { EnterTests(); }); });

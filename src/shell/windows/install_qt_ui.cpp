@@ -3,6 +3,7 @@
 #include "shell/try_edit.h"
 #include "shell/windows/qt_prompter.h"
 #include "shell/windows/qt_shell_ui.h"
+#include "widgets/record_edit.h"
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
@@ -22,6 +23,11 @@ void installQtUi(const QString &programFolder) {
   setPrompter(&prompter);
   setShellUi(ui.get());
   setLockRetryWait(WaitLettingEventsRun);
+  installRecordEditRetry();
+}
+
+void installRecordEditRetry() {
+  widgets::setRecordEditStarter([](db::Dataset &dataset) { return TryEdit(dataset, kLockAttempts, true); });
 }
 
 } // namespace quenda

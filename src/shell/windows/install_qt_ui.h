@@ -8,6 +8,10 @@ namespace quenda {
 // the QApplication exists.
 void installQtUi(const QString &programFolder = QString());
 
+// Makes typing into a record, double-clicking a grid cell and a navigator's Edit meet another
+// user's lock with the retry and message of the program's Edit commands (installQtUi does it).
+void installRecordEditRetry();
+
 // Lets the screen repaint for the given time without taking commands from the user, so a
 // retried record lock neither freezes the window nor starts another operation meanwhile.
 void WaitLettingEventsRun(int milliseconds);

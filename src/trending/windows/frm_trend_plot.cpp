@@ -1,4 +1,5 @@
 #include "trending/windows/frm_trend_plot.h"
+#include "base/export_folder.h"
 #include "base/prompter.h"
 #include "plotter/page_export.h"
 #include "shell/data_module.h"
@@ -9,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -115,6 +118,13 @@ TfrmTrendPlot::TfrmTrendPlot(TdmOps &dm, QWidget *parent)
 
   printDialog = [this](QPrinter &printer, int pageCount) { return showPrintDialog(printer, pageCount, this); };
   renderer_.setPageSource([this](int page) { return dm_.Plots().pageCommands(page); });
+  // Maximized; where the window manager leaves that aside, the window still opens at nearly
+  // the screen's size, where the page reads as on paper.
+  if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    resize(available.size() * 0.9);
+    move(available.center() - rect().center());
+  }
   setWindowState(windowState() | Qt::WindowMaximized);
   updateButtons();
   openWindow() = this;
@@ -270,8 +280,10 @@ void TfrmTrendPlot::SavePlots(bool allPages) {
   if (!HasPlots()) return;
   const QString name = allPages ? QStringLiteral("Trend Plots.pdf") : QStringLiteral("Trend Plot %1.pdf").arg(currentPlot_);
   const auto path = prompter().saveFile(allPages ? QStringLiteral("Save All Plots") : QStringLiteral("Save Plot"),
-                                        QDir::homePath() + QLatin1Char('/') + name, QString::fromLatin1(kSaveFilter));
-  if (path) SavePlotsTo(*path, allPages);
+                                        ExportDialogPath(name), QString::fromLatin1(kSaveFilter));
+  if (!path) return;
+  RememberExportFolder(*path);
+  SavePlotsTo(*path, allPages);
 }
 
 void TfrmTrendPlot::SavePlotsTo(const QString &path, bool allPages) {

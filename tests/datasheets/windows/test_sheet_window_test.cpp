@@ -1,62 +1,12 @@
-#include "datasheets/sheet_fixture.h"
-#include "datasheets/windows/dlg_new_test_sheet.h"
 #include "base/ini_out.h"
-#include "datasheets/windows/frm_test_sheet.h"
-#include "widgets/db_control_grid.h"
+#include "datasheets/windows/dlg_new_test_sheet.h"
+#include "sheet_window_fixture.h"
 #include "widgets/db_edit.h"
-#include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+#include <QTableView>
 
 using namespace quenda;
-
-namespace {
-
-class SheetWindow : public SheetFixture {
-protected:
-  // Closed windows delete themselves later; that must happen while their data module lives.
-  void TearDown() override {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SheetFixture::TearDown();
-  }
-
-  TdmOps &withSheets() {
-    TdmOps &dm = openPlant();
-    component(dm, "C1", "P-101");
-    exam(dm, "E1", "C1");
-    exam(dm, "E2", "C1", 1, 2);
-    surveillance(dm, "S1", "OP-1", {"E1", "E2"});
-    insert(dm.adcPlant, "SURVEILLANCE", {{"SURV_ID", "S2"}, {"Procedure", "OP-2"}, {"Revision_Number", "7B"},
-                                         {"Revision_Date", "2011-02-03"}});
-    dm.NewTestSheet("S1", QString(), day(40200));
-    return dm;
-  }
-
-  template <typename T>
-  static T *child(QWidget *parent, const char *name) {
-    T *w = parent->findChild<T *>(name);
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-
-  static widgets::DbControlGrid *grid(TfrmTestSheet &window) {
-    return child<widgets::DbControlGrid>(&window, "cgTestSheetData");
-  }
-
-  static QLineEdit *liveValue(TfrmTestSheet &window) {
-    return grid(window)->panel(grid(window)->currentRow())->findChild<QLineEdit *>("edtTest_MV");
-  }
-
-  // Focus changes need the window to be the active one.
-  static void activate(QWidget &window) {
-    window.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-  }
-};
-
-} // namespace
 
 TEST_F(SheetWindow, LoggedViewRefusesTypingAndOffersNoLogging) {
   TdmOps &dm = withSheets();
@@ -180,4 +130,175 @@ TEST_F(SheetWindow, NewSheetDialogShowsTheChosenSurveillancesRevision) {
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_EQ(prompter.texts(), QStringList{"'13/45/2025' is not a valid date."});
+}
+
+TEST_F(SheetWindow, CorrectingAValueWithTheKeyboardStoresExactlyWhatTheBoxShows) {
+  TdmOps &dm = withSheets();
+  TfrmTestSheet &window = openWindow(dm);
+  type("119");
+  press(Qt::Key_Return);
+  EXPECT_EQ(dm.tblTestSheetData.recNo(), 2);
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  ASSERT_EQ(dm.tblTestSheetData.recNo(), 1);
+  EXPECT_EQ(liveValue(window)->selectedText(), "119");  // entering a box selects it
+  press(Qt::Key_A, Qt::ControlModifier);
+  type("120");
+  EXPECT_EQ(liveValue(window)->text(), "120");
+  press(Qt::Key_Return);
+  EXPECT_EQ(stored(dm), QStringList({"120", ""}));
+  EXPECT_EQ(stored(dm, "Test_Value"), QStringList({"120", ""}));
+
+  // Home, End, Delete and Backspace work as in any entry.
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  press(Qt::Key_End);
+  press(Qt::Key_Backspace);
+  press(Qt::Key_Home);
+  press(Qt::Key_Delete);
+  type("3");
+  EXPECT_EQ(liveValue(window)->text(), "32");
+  press(Qt::Key_Return);
+  EXPECT_EQ(stored(dm), QStringList({"32", ""}));
+
+  // Cleared, the step is empty again.
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  press(Qt::Key_A, Qt::ControlModifier);
+  press(Qt::Key_Backspace);
+  press(Qt::Key_Return);
+  EXPECT_EQ(stored(dm), QStringList({"", ""}));
+  EXPECT_EQ(stored(dm, "IFNULL(Test_Value, 'null')"), QStringList({"null", "null"}));
+  window.close();
+}
+
+TEST_F(SheetWindow, KeysTypedRightAfterClickingAnotherStepLandInIt) {
+  TdmOps &dm = withSheets();
+  TfrmTestSheet &window = openWindow(dm);
+  type("11");
+  clickOn(grid(window)->panel(1)->findChild<QLineEdit *>("edtTest_MV"));
+  type("7");
+  EXPECT_EQ(dm.tblTestSheetData.recNo(), 2);
+  press(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(stored(dm), QStringList({"11", "7"}));
+
+  // A click on another step's remarks puts the keys there.
+  clickOn(grid(window)->panel(1)->findChild<QWidget *>("edtRemarks"));
+  type("ok");
+  clickNav(window, widgets::NavButton::Post);
+  EXPECT_EQ(stored(dm, "Remarks"), QStringList({"", "ok"}));
+  window.close();
+}
+
+TEST_F(SheetWindow, StepNavigatorPostsAndCancelsAsAnswered) {
+  TdmOps &dm = withSheets();
+  TfrmTestSheet &window = openWindow(dm);
+  type("55");
+  clickNav(window, widgets::NavButton::Post);
+  EXPECT_FALSE(dm.tblTestSheetData.isEditing());
+  EXPECT_EQ(stored(dm), QStringList({"55", ""}));
+
+  type("66");
+  prompter.answer(MsgButton::No);
+  clickNav(window, widgets::NavButton::Cancel);
+  EXPECT_EQ(prompter.texts(), QStringList{"Cancel changes?"});
+  EXPECT_TRUE(dm.tblTestSheetData.isEditing());
+  EXPECT_EQ(liveValue(window)->text(), "66");
+
+  prompter.answer(MsgButton::Yes);
+  clickNav(window, widgets::NavButton::Cancel);
+  EXPECT_FALSE(dm.tblTestSheetData.isEditing());
+  EXPECT_EQ(liveValue(window)->text(), "55");
+  // Moving on stores nothing of the cancelled typing.
+  press(Qt::Key_Return);
+  EXPECT_EQ(stored(dm), QStringList({"55", ""}));
+  window.close();
+}
+
+TEST_F(SheetWindow, TextThatIsNoNumberIsRefusedAndTheEntryStaysOnItsStep) {
+  TdmOps &dm = withSheets();
+  TfrmTestSheet &window = openWindow(dm);
+  for (const QString typo : {"14o0", "118,5"}) {
+    SCOPED_TRACE(typo.toStdString());
+    prompter.clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(typo);
+    press(Qt::Key_Return);
+    EXPECT_EQ(prompter.texts(), QStringList{QString("'%1' is not a number.").arg(typo)});
+    EXPECT_EQ(dm.tblTestSheetData.recNo(), 1);
+    EXPECT_EQ(liveValue(window)->text(), typo);
+    EXPECT_EQ(stored(dm), QStringList({"", ""}));
+  }
+  // Clicking another step does not get it past either.
+  prompter.clear();
+  clickOn(grid(window)->panel(1)->findChild<QLineEdit *>("edtTest_MV"));
+  EXPECT_EQ(prompter.texts(), QStringList{"'118,5' is not a number."});
+  EXPECT_EQ(dm.tblTestSheetData.recNo(), 1);
+  EXPECT_TRUE(liveValue(window)->hasFocus());
+
+  press(Qt::Key_A, Qt::ControlModifier);
+  type("140");
+  press(Qt::Key_Return);
+  EXPECT_EQ(dm.tblTestSheetData.recNo(), 2);
+  EXPECT_EQ(stored(dm), QStringList({"140", ""}));
+  window.close();
+}
+
+TEST_F(SheetWindow, NewSheetDialogsRevisionNavigatorPostsAndCancels) {
+  TdmOps &dm = withSheets();
+  const auto revision = [&] { return column(dm, "SELECT Revision_Number FROM SURVEILLANCE WHERE SURV_ID = 'S1'"); };
+  TdlgNewTestSheet dialog(dm);
+  auto *nav = child<widgets::DbNavigator>(&dialog, "navRevision");
+  auto *number = child<widgets::DbEdit>(&dialog, "edtRevision_Number");
+
+  QTest::mouseClick(nav->button(widgets::NavButton::Edit), Qt::LeftButton);
+  number->selectAll();
+  QTest::keyClicks(number, "9Z");
+  QTest::mouseClick(nav->button(widgets::NavButton::Cancel), Qt::LeftButton);
+  EXPECT_EQ(number->text(), "3");
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(revision(), QStringList{"3"});
+
+  QTest::mouseClick(nav->button(widgets::NavButton::Edit), Qt::LeftButton);
+  number->selectAll();
+  QTest::keyClicks(number, "4");
+  QTest::mouseClick(nav->button(widgets::NavButton::Post), Qt::LeftButton);
+  EXPECT_EQ(revision(), QStringList{"4"});
+  EXPECT_TRUE(number->isReadOnly());
+}
+
+// The database is held by another workstation while a surveillance number is typed into the
+// search: the search fails, and the window goes on showing and acting on one sheet.
+TEST_F(SheetWindow, FailedSearchLeavesTheWindowAsItWas) {
+  TdmOps &dm = withSheets();
+  surveillance(dm, "S3", "OP-3", {"E2"});
+  dm.NewTestSheet("S3", QString(), QDate());
+  dm.tblTestSheet.first();
+  TfrmTestSheet &window = openWindow(dm);
+  ASSERT_EQ(grid(window)->panelCount(), 2);
+
+  dm.adcPlant.setBusyTimeout(10);
+  db::Connection other;
+  other.setPath(dm.adcPlant.path());
+  other.connectDatabase();
+  other.exec("BEGIN EXCLUSIVE");
+  auto *search = child<QLineEdit>(&window, "edtSearch");
+  search->setFocus();
+  type("OP-3");
+  EXPECT_FALSE(prompter.texts().isEmpty());
+  other.exec("ROLLBACK");
+  EXPECT_FALSE(dm.tblTestSheet.controlsDisabled());
+
+  // The list, the steps and the commands follow the sheet chosen in the list.
+  auto *list = child<QTableView>(&window, "grdSurveillance");
+  clickOn(list->viewport());  // puts the focus into the list
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+  QApplication::processEvents();
+  EXPECT_EQ(dm.tblTestSheet.fieldByName("Procedure").asString(), "OP-3");
+  EXPECT_EQ(grid(window)->panelCount(), 1);
+  EXPECT_EQ(child<widgets::DbEdit>(&window, "edtProcedure")->text(), "OP-3");
+  liveValue(window)->setFocus();
+  type("9");
+  clickNav(window, widgets::NavButton::Post);
+  EXPECT_EQ(stored(dm, "Test_MV", 2), QStringList{"9"});
+  EXPECT_EQ(stored(dm, "Test_MV", 1), QStringList({"", ""}));
+  window.close();
 }

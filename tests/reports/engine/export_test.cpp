@@ -141,7 +141,7 @@ TEST_F(ExportTest, CsvGivesOneLinePerSubDetailRecordUnderItsMaster) {
   ASSERT_FALSE(runReport(steps, data, ExportFormat::Csv, path).noRecords);
   // An order without items keeps its line.
   EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(path))),
-            QList<QStringList>({{"CUSTOMER", "ORDER_NO", "PART", "QTY", "Items.ORDER_NO"},
+            QList<QStringList>({{"CUSTOMER", "ORDER_NO", "Parts", "QTY", "Items.ORDER_NO"},
                                 {"Acme, Ltd", "1", "Bolt M6", "4", "1"},
                                 {"Acme, Ltd", "1", "Nut M6", "6", "1"},
                                 {"Bolt \"B\"", "2", "", "", ""},
@@ -152,17 +152,55 @@ TEST_F(ExportTest, XlsxHasTypedCells) {
   const QString path = out.file("orders.xlsx");
   ASSERT_FALSE(runReport(t, data, ExportFormat::Xlsx, path).noRecords);
   const QString sheet = QString::fromUtf8(zipEntry(path, "xl/worksheets/sheet1.xml"));
-  const QString strings = QString::fromUtf8(zipEntry(path, "xl/sharedStrings.xml"));
   ASSERT_FALSE(sheet.isEmpty());
   for (const char *expected : {"CUSTOMER", "Acme, Ltd", "Cog"})
-    EXPECT_TRUE(strings.contains(QString::fromUtf8(expected))) << expected;
-  EXPECT_TRUE(QRegularExpression(R"(Bolt (&quot;|")B(&quot;|"))").match(strings).hasMatch()) << strings.toStdString();
+    EXPECT_TRUE(sheet.contains(QString::fromUtf8(expected))) << expected;
+  EXPECT_TRUE(QRegularExpression(R"(Bolt (&quot;|")B(&quot;|"))").match(sheet).hasMatch()) << sheet.toStdString();
   // After the group column: C2 is the amount as a number; D2 the date as a day number with a date
   // format; E3 a boolean.
   EXPECT_TRUE(QRegularExpression(R"(<c r="C2"[^>]*><v>10.25</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
   EXPECT_TRUE(QRegularExpression(R"(<c r="D2" s="\d+"><v>45293</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
   EXPECT_TRUE(QRegularExpression(R"(<c r="E3" t="b"><v>1</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
   EXPECT_FALSE(sheet.contains("r=\"A5\""));
+  for (const char *part : {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml"})
+    EXPECT_FALSE(zipEntry(path, part).isEmpty()) << part;
+}
+
+// The export columns are headed as the report heads them, and decimals keep the scale the
+// report prints them with.
+TEST_F(ExportTest, ColumnsCarryTheReportsHeadingsAndDecimalsTheirScale) {
+  db.exec("DELETE FROM ORDERS");
+  addOrder("North", 1, "Acme", 810.18);
+  addOrder("North", 2, "Bolt", 0.3);
+  queries.clear();
+  open("Master", "SELECT AREA, ORDER_NO, CUSTOMER, AMOUNT, AMOUNT * 1.1 AS GROSS FROM ORDERS ORDER BY ORDER_NO");
+  ReportItem amount = field("Amount", {60, 0, 30, 6}, "AMOUNT");
+  amount.props["format"] = "0.000#";
+  ReportItem gross = item("Expression", "Gross", {95, 0, 30, 6}, {{"expression", "GROSS"}});
+  ReportItem number = field("Number", {0, 0, 12, 6}, "ORDER_NO");
+  number.props["heading"] = "Order no.";
+  ReportTemplate headed;
+  headed.bands = {band(BandType::PageHeader, 12,
+                       {text("Title", {0, 0, 200, 6}, "All orders of the year"), text("H1", {15, 6, 40, 6}, "Customer"),
+                        text("H2", {60, 6, 30, 6}, "Amount:"), text("H3", {95, 6, 20, 6}, "Gross")}),
+                  band(BandType::Detail, 6, {number, field("Customer", {15, 0, 40, 6}, "CUSTOMER"), amount, gross})};
+  headed.sortBands();
+  const QString csvPath = out.file("headed.csv");
+  ASSERT_FALSE(runReport(headed, data, ExportFormat::Csv, csvPath).noRecords);
+  EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(csvPath))),
+            QList<QStringList>({{"Order no.", "Customer", "Amount", "Gross"},
+                                {"1", "Acme", "810.180", "891.198"},
+                                {"2", "Bolt", "0.300", "0.33"}}));
+  const QString xlsxPath = out.file("headed.xlsx");
+  ASSERT_FALSE(runReport(headed, data, ExportFormat::Xlsx, xlsxPath).noRecords);
+  const QString sheet = QString::fromUtf8(zipEntry(xlsxPath, "xl/worksheets/sheet1.xml"));
+  const QString styles = QString::fromUtf8(zipEntry(xlsxPath, "xl/styles.xml"));
+  EXPECT_TRUE(sheet.contains(">Order no.<") && sheet.contains(">Amount<")) << sheet.toStdString();
+  // The amount as the number stored, shown with the report's pattern.
+  EXPECT_TRUE(QRegularExpression(R"(<c r="C2" s="\d+"><v>810.18</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
+  EXPECT_TRUE(styles.contains("formatCode=\"0.000#\"")) << styles.toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(<c r="D2"><v>891.198</v></c>)").match(sheet).hasMatch()) << sheet.toStdString();
+  EXPECT_FALSE(sheet.contains("99999")) << sheet.toStdString();
 }
 
 TEST_F(ExportTest, HtmlIsOneSelfContainedFileInBothLayouts) {

@@ -259,3 +259,70 @@ TEST_F(ReportTest, EmptyPipelineGivesNoRecordsAndNoPages) {
   EXPECT_EQ(r.pageCount(), 0);
   EXPECT_EQ(noRecordsText(), "There are no records to print.");
 }
+
+// A group or a list that runs onto another page starts that page with its heading again,
+// marked "(continued)"; the first heading and a group that starts on a page of its own are not
+// marked, and a heading is not repeated once its group has ended.
+TEST_F(ReportTest, ContinuationPagesRepeatGroupAndListHeadings) {
+  db.begin();
+  for (int i = 1; i <= 3; ++i) addOrder(i < 3 ? "North" : "South", i, QStringLiteral("Customer %1").arg(i), i);
+  for (int line = 1; line <= 60; ++line) addItem(1, line, QStringLiteral("Part %1").arg(line), line);
+  addItem(2, 1, "Gear", 1);
+  addItem(3, 1, "Shaft", 1);
+  db.commit();
+  openOrders();
+  open("Items", "SELECT * FROM ITEMS ORDER BY ORDER_NO, LINE", "Master", "ORDER_NO");
+  Band area = band(BandType::GroupHeader, 6,
+                   {field("Area", {0, 0, 30, 6}, "AREA"), item("System", "More", {35, 0, 30, 6}, {{"value", "Continued"}})}, "Area");
+  area.groupExpression = "AREA";
+  area.reprint = true;
+  Band parts = band(BandType::SubDetailHeader, 6, {text("PartHeading", {10, 0, 40, 6}, "Part"), text("QtyHeading", {60, 0, 20, 6}, "Qty")}, "Items");
+  parts.reprint = true;
+  const ReportTemplate t = report({band(BandType::PageHeader, 10, {text("Heading", {0, 0, 50, 6}, "Orders")}), area,
+                                   band(BandType::Detail, 6, {field("Customer", {0, 0, 40, 6}, "CUSTOMER")}), parts,
+                                   band(BandType::SubDetail, 6, {field("Part", {10, 0, 40, 6}, "PART", "Items")}, "Items"),
+                                   pageFooter()});
+  const LaidOutReport r = layoutReport(t, data);
+  ASSERT_EQ(r.pageCount(), 2);
+  const QStringList first = texts(r, 0), second = texts(r, 1);
+  EXPECT_EQ(first.mid(0, 6), QStringList({"Orders", "North", "", "Customer 1", "Part", "Qty"}));
+  EXPECT_FALSE(first.contains("(continued)"));
+  // Page 2 goes on with order 1's parts: area and list headings first, then the next part.
+  const int lastOnFirst = first.at(first.size() - 2).mid(5).toInt();  // before the page footer
+  ASSERT_GT(lastOnFirst, 20);
+  EXPECT_EQ(second.mid(0, 6), QStringList({"Orders", "North", "(continued)", "Part", "Qty", QStringLiteral("Part %1").arg(lastOnFirst + 1)}));
+  EXPECT_DOUBLE_EQ(find(r, 1, "(continued)")->rect.top(), kTop + 10);
+  EXPECT_DOUBLE_EQ(find(r, 1, "Qty")->rect.top(), kTop + 16);
+  // After order 1 its list heading is done; the next orders print theirs once, and South, a
+  // group of its own, is not continued.
+  const int gear = int(second.indexOf("Gear"));
+  EXPECT_EQ(second.mid(gear - 3, 6), QStringList({"Customer 2", "Part", "Qty", "Gear", "South", ""}));
+  EXPECT_EQ(second.count("Part"), 3);
+  EXPECT_EQ(second.count("(continued)"), 1);
+}
+
+// Texts that neither stretch nor wrap end with an ellipsis inside their column; stretching
+// ones break into lines and keep every word.
+TEST_F(ReportTest, LongTextsEndInAnEllipsisOrWrapInsideTheirColumn) {
+  const QString description = "Component cooling water motor-operated isolation valve";
+  addOrder("North", 1, description, 10);
+  openOrders();
+  ReportItem cut = field("Cut", {0, 0, 40, 5}, "CUSTOMER");
+  ReportItem wrapped = field("Wrapped", {50, 0, 40, 5}, "CUSTOMER");
+  wrapped.stretch = true;
+  const ReportTemplate t = report({band(BandType::Detail, 5, {cut, wrapped, field("Fits", {100, 0, 40, 5}, "AREA")})});
+  const LaidOutReport r = layoutReport(t, data);
+  const QFont font = cut.style.font();
+  const DrawItem *cutText = nullptr, *wrappedText = nullptr;
+  for (const DrawItem &d : r.pages[0].items) {
+    if (d.rect.left() == kTop) cutText = &d;
+    if (d.rect.left() == kTop + 50) wrappedText = &d;
+  }
+  ASSERT_TRUE(cutText && wrappedText);
+  EXPECT_TRUE(cutText->text.endsWith(QChar(0x2026))) << cutText->text.toStdString();
+  EXPECT_TRUE(description.startsWith(cutText->text.chopped(1)));
+  EXPECT_LE(textWidthMm(font, cutText->text), 40 - 2 * 0.4);
+  EXPECT_EQ(wrappedText->text.split('\n').join(' '), description);
+  EXPECT_GT(wrappedText->rect.height(), 5);
+  EXPECT_NE(find(r, 0, "North"), nullptr);
+}

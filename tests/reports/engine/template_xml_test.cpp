@@ -29,6 +29,7 @@ ReportTemplate everything() {
       b.groupExpression = type == BandType::GroupHeader ? "UPPER(AREA)" : "";
       b.newPage = true;
       b.keepTogether = true;
+      b.reprint = type == BandType::GroupHeader;
     }
     if (type == BandType::SubDetail) b.pipeline = "Items";
     for (const QString &typeName : ItemRegistry::instance().names()) {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -230,9 +231,16 @@ TEST_F(DesignerTest, PreviewNavigatesSearchesPrintsAndExports) {
   EXPECT_TRUE(printed.contains("Page 2 of 3"));
   EXPECT_FALSE(printed.contains("Page 1 of 3"));
 
+  // The export dialog starts in the documents folder, then where the last export went; never
+  // in the working folder a bare file name would be saved in.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString startFolder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
   prompts.answerFile(out.file("orders.csv"));
   preview->findChild<QAction *>("actExportCsv")->trigger();
   EXPECT_TRUE(QFile::exists(out.file("orders.csv")));
+  EXPECT_EQ(prompts.questions().back().initial, QDir(startFolder).filePath("Orders.csv"));
+  preview->findChild<QAction *>("actExportPdf")->trigger();
+  EXPECT_EQ(prompts.questions().back().initial, QDir(out.path()).filePath("Orders.pdf"));
   EXPECT_FALSE(preview->exportTo(out.file("orders.doc")));
   EXPECT_TRUE(prompts.texts().last().contains("is not a file type"));
 }

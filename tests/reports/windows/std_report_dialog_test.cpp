@@ -19,6 +19,7 @@
 #include "reports/windows/dlg_rpt_tbl_edit.h"
 #include "shell/shell_fixture.h"
 #include "shell/windows/frm_working.h"
+#include "widgets/db_navigator.h"
 #include <QFile>
 #include <QProcess>
 
@@ -190,11 +191,56 @@ TEST_F(StdReportDialog, SecondWorkstationSavingTheSameLayoutIsTold) {
   EXPECT_TRUE(dm.ReportsChanged);
 }
 
+// Whether "Edit Templates..." is enabled in the report dialog a window's report command opens
+// (the data sheet's "Customize..." when customize is set) on the test's first definition.
+std::optional<bool> editTemplatesEnabled(TdmOps &dm, const QString &group, bool customize = false) {
+  dm.adcOps.exec("delete from STDREPORTS where RecNo <> 'R1'");
+  dm.adcOps.exec("update STDREPORTS set ReportGroup = ?", {group});
+  std::optional<bool> enabled;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    TdlgStdReport *dialog = TdlgStdReport::current();
+    if (!dialog || !dialog->isVisible()) return;
+    enabled = dialog->findChild<QPushButton *>("btnEditTemplates")->isEnabled();
+    dialog->reject();
+  });
+  timer.start(10);
+  if (customize) CustomizeDataSheet(dm, nullptr, 1);
+  else OpenStdReport(dm, nullptr, group, -1);
+  return enabled;
+}
+
+// "Edit Templates..." is offered only to users who may modify reports, whichever window's
+// reports they run (the run right alone opened a template list that then refused them).
+TEST_F(StdReportDialog, EditTemplatesNotForThoseWhoOnlyRunReports) {
+  TdmOps &dm = start({itRPRun, sdRPRun, tsRPRun});
+  for (const QString &group : {rgPlan, rgSurveillance, rgTestSheet})
+    EXPECT_EQ(editTemplatesEnabled(dm, group), false) << group.toStdString();
+  EXPECT_EQ(editTemplatesEnabled(dm, rgTestSheet, true), false);
+}
+
+TEST_F(StdReportDialog, EditTemplatesForThoseWhoMayModifyReports) {
+  TdmOps &dm = start({itRPRun, sdRPRun, tsRPRun, glRPMod});
+  for (const QString &group : {rgPlan, rgSurveillance, rgTestSheet})
+    EXPECT_EQ(editTemplatesEnabled(dm, group), true) << group.toStdString();
+  EXPECT_EQ(editTemplatesEnabled(dm, rgTestSheet, true), true);
+}
+
+// The maintenance editor offers no Insert: a definition is never made there.
+TEST_F(StdReportDialog, MaintenanceEditorHasNoInsert) {
+  TdmOps &dm = start({itRPRun, glRPMod});
+  TdlgRptTblEdit editor(dm, "R1");
+  const auto *navigator = editor.findChild<widgets::DbNavigator *>();
+  ASSERT_NE(navigator, nullptr);
+  EXPECT_FALSE(navigator->isButtonVisible(widgets::NavButton::Insert));
+  EXPECT_TRUE(navigator->isButtonVisible(widgets::NavButton::Delete));
+}
+
 TEST_F(StdReportDialog, TemplateListNeedsTheTemplateRight) {
   TdmOps &dm = start({itRPRun});
   TdlgStdReport dialog(dm);
   dialog.SelectReportGroup(kGroup);
-  dialog.TemplateButtonEnabled = true;  // as a surveillance window sets it from its run right
+  dialog.TemplateButtonEnabled = true;  // set by its opener: the list still checks the right
   dialog.show();
   auto *button = dialog.findChild<QPushButton *>("btnEditTemplates");
   ASSERT_TRUE(button->isEnabled());

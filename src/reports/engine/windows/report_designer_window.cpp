@@ -575,6 +575,8 @@ void ReportDesignerWindow::fillProperties() {
       row(QStringLiteral("New Page"), boolText(b.newPage));
     }
     row(QStringLiteral("Keep Together"), boolText(b.keepTogether));
+    if (b.type == BandType::GroupHeader || b.type == BandType::SubDetailHeader)
+      row(QStringLiteral("Reprint On New Page"), boolText(b.reprint));
   }
   filling_ = false;
 }
@@ -637,6 +639,7 @@ void ReportDesignerWindow::applyProperty(int row) {
     else if (name == QLatin1String("Group Expression")) b.groupExpression = value;
     else if (name == QLatin1String("New Page")) b.newPage = textBool(value);
     else if (name == QLatin1String("Keep Together")) b.keepTogether = textBool(value);
+    else if (name == QLatin1String("Reprint On New Page")) b.reprint = textBool(value);
   });
 }
 

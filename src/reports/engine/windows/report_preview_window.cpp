@@ -1,4 +1,5 @@
 #include "reports/engine/windows/report_preview_window.h"
+#include "base/export_folder.h"
 #include "base/prompter.h"
 #include "reports/engine/page_painter.h"
 #include "reports/engine/report_error.h"
@@ -271,8 +272,11 @@ void ReportPreviewWindow::print() {
 }
 
 void ReportPreviewWindow::askExport(const QString &filter, const QString &suffix) {
-  const auto path = prompter().saveFile(QStringLiteral("Export Report"), windowTitle() + QLatin1Char('.') + suffix, filter);
-  if (path) exportTo(*path);
+  const auto path =
+      prompter().saveFile(QStringLiteral("Export Report"), ExportDialogPath(windowTitle() + QLatin1Char('.') + suffix), filter);
+  if (!path) return;
+  RememberExportFolder(*path);
+  exportTo(*path);
 }
 
 bool ReportPreviewWindow::exportTo(const QString &path) {
