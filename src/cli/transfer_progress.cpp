@@ -15,7 +15,7 @@ TransferProgress::~TransferProgress() {
 void TransferProgress::update(qint64 rows, double share) {
   if (!shown_) return;
   const qint64 ms = running_.elapsed();
-  if (ms - lastMs_ < kEveryMs) return;
+  if (written_ && ms - lastMs_ < kEveryMs) return;
   lastMs_ = ms;
   QString line = QString("%1 rows, %2 rows/s").arg(rows).arg(qint64(rows * 1000.0 / qMax<qint64>(ms, 1)));
   if (share > 0 && share <= 1) line += QString(", %1 s left").arg(qint64(ms * (1 - share) / share / 1000 + 0.5));

@@ -1,3 +1,4 @@
+#include "cli/transfer_progress.h"
 #include "cli_fixture.h"
 #include "db/connection.h"
 #include "db/table.h"
@@ -223,6 +224,22 @@ TEST_F(TransferTest, HistoryImportedInPartsEndsAsInOneFile) {
   const Result r = runInPlant({"import", "history", writeFile("earlier.csv", header + earlier.join('\n'))});
   ASSERT_EQ(r.code, 0) << r.err.toStdString();
   EXPECT_EQ(withoutRecordedOn(exported("history")) + exported("exams"), whole);
+}
+
+TEST(TransferProgress, ShowsRowsRateAndTimeLeftOnlyOnATerminal) {
+  QString text;
+  QTextStream err(&text);
+  {
+    quenda::cli::TransferProgress hidden(err, false);
+    hidden.update(1000, 0.5);
+  }
+  EXPECT_TRUE(text.isEmpty());
+  {
+    quenda::cli::TransferProgress shown(err, true);
+    shown.update(1000, 0.5);
+  }
+  EXPECT_TRUE(QRegularExpression("^\\r1000 rows, \\d+ rows/s, \\d+ s left *\\n$").match(text).hasMatch())
+      << text.toStdString();
 }
 
 TEST_F(TransferTest, TimeoutStopsALongQuery) {
