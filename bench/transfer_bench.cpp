@@ -235,12 +235,13 @@ void exportMemory(benchmark::State &state, int pumps) {
 
 BENCHMARK(importExamsOurs)->Name("import_exams/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(importExamsBaseline)->Name("import_exams/baseline")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(importHistoryOurs)->Name("import_history/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(importHistoryBaseline)->Name("import_history/baseline")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(importHistoryOurs)->Name("import_history/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(importHistoryBaseline)->Name("import_history/baseline")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+// Five of each: the small import takes a fraction of a second, where the machine's noise tells.
 BENCHMARK_CAPTURE(importHistoryPerTest, large, kFleet)
-    ->Name("import_history_growth/ours")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(3);
+    ->Name("import_history_growth/ours")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(5);
 BENCHMARK_CAPTURE(importHistoryPerTest, small, kSmallFleet)
-    ->Name("import_history_growth/baseline")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(3);
+    ->Name("import_history_growth/baseline")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1)->Repetitions(5);
 // The "time" of these two is the peak memory in KB.
 BENCHMARK_CAPTURE(exportMemory, large, kFleet)->Name("export_history_memory/ours")->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(exportMemory, small, kSmallFleet)->Name("export_history_memory/baseline")->UseManualTime()->Iterations(1);

@@ -67,7 +67,18 @@ bool CsvReader::next(CsvRecord &record) {
       }
       continue;
     }
-    if (c == ',') {
+    if (c != ',' && c != '\r' && c != '\n' && c != '"') {
+      // A run of plain characters goes in at once.
+      if (wasQuoted) throw CsvError(line_, "text after a closing quote");
+      const qsizetype start = pos_ - 1;
+      while (pos_ < buffer_.size()) {
+        const QChar next = buffer_[pos_];
+        if (next == ',' || next == '\r' || next == '\n' || next == '"') break;
+        offset_ += utf8Bytes(next);
+        ++pos_;
+      }
+      field += QStringView(buffer_).mid(start, pos_ - start);
+    } else if (c == ',') {
       record.fields << field;
       field.clear();
       wasQuoted = false;
@@ -76,13 +87,10 @@ bool CsvReader::next(CsvRecord &record) {
       else if (c == '\r') throw CsvError(line_, "a line ends with a lone carriage return");
       ++line_;
       return done();
-    } else if (c == '"') {
+    } else {
       if (!field.isEmpty() || wasQuoted)
         throw CsvError(line_, "a quote inside an unquoted field");
       quoted = true;
-    } else {
-      if (wasQuoted) throw CsvError(line_, "text after a closing quote");
-      field += c;
     }
   }
 }

@@ -98,22 +98,28 @@ ImportKeys::Exam &Importer::exam(const CsvRecord &r) {
   return *it;
 }
 
+QVariant Importer::checked(const CsvRecord &r, qsizetype column) const {
+  const db::FieldDef &def = fields_[fieldOf_[column]];
+  try {
+    const QVariant value = ValueFromText(def, r.fields[column]);
+    db::encodeValue(def, value, kind_.table);  // refuses what does not fit the field
+    return value;
+  } catch (const db::DbError &e) {
+    throw RowError{r.line, columns_[column], e.message()};
+  } catch (const std::invalid_argument &e) {
+    throw RowError{r.line, columns_[column], QString::fromUtf8(e.what())};
+  }
+}
+
+QVariant Importer::value(const CsvRecord &r, const QString &field) const {
+  const auto column = fieldColumns_.constFind(field);
+  return column == fieldColumns_.cend() ? QVariant() : checked(r, *column);
+}
+
 QVariantMap Importer::values(const CsvRecord &r, const QStringList &skip) const {
   QVariantMap values;
-  for (qsizetype i = 0; i < columns_.size(); ++i) {
-    if (fieldOf_[i] < 0) continue;
-    const db::FieldDef &def = fields_[fieldOf_[i]];
-    if (skip.contains(def.name)) continue;
-    try {
-      const QVariant value = ValueFromText(def, r.fields[i]);
-      db::encodeValue(def, value, kind_.table);  // refuses what does not fit the field
-      values.insert(def.name, value);
-    } catch (const db::DbError &e) {
-      throw RowError{r.line, columns_[i], e.message()};
-    } catch (const std::invalid_argument &e) {
-      throw RowError{r.line, columns_[i], QString::fromUtf8(e.what())};
-    }
-  }
+  for (auto it = fieldColumns_.cbegin(); it != fieldColumns_.cend(); ++it)
+    if (!skip.contains(it.key())) values.insert(it.key(), checked(r, *it));
   return values;
 }
 
@@ -166,6 +172,7 @@ void Importer::checkHeader(const CsvRecord &header) {
     const bool reference = kind_.references.contains(name);
     if (!reference && field == fields_.cend()) throw RowError{header.line, name, "not a column of " + kind_.name};
     if (columns_.contains(name)) throw RowError{header.line, name, "the column is named twice"};
+    if (!reference) fieldColumns_.insert(field->name, columns_.size());
     columns_ << name;
     fieldOf_ << (reference ? -1 : field - fields_.cbegin());
   }

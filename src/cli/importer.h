@@ -81,9 +81,13 @@ public:
   const ImportKeys::Component &component(const CsvRecord &r) const;
   ImportKeys::Exam &exam(const CsvRecord &r);
 
-  // The program values of the row's table columns but skip (names as the table spells them),
-  // by field name, each checked to fit its field.
+  // The program value of a field's column, checked to fit the field (null when the file has
+  // no such column; the name as the table spells it).
+  QVariant value(const CsvRecord &r, const QString &field) const;
+  // Those of every field column but skip, by field name.
   QVariantMap values(const CsvRecord &r, const QStringList &skip) const;
+  // The fields the file has columns for.
+  QList<QString> fields() const { return fieldColumns_.keys(); }
   // Sets a dataset's fields from the row's table columns but skip; posts the row.
   void setFields(db::Dataset &d, const CsvRecord &r, const QStringList &skip) const;
   void set(db::Dataset &d, const CsvRecord &r, const QString &field, const QVariant &value) const;
@@ -99,6 +103,7 @@ public:
 private:
   void checkHeader(const CsvRecord &header);
   bool checkRecord(const CsvRecord &record) const;  // false: a blank line
+  QVariant checked(const CsvRecord &r, qsizetype column) const;
   void readKeys();
   int importInFileOrder(CsvReader &reader, qint64 fileSize);
   int importInDateOrder(CsvReader &reader, QIODevice &file);
@@ -113,6 +118,7 @@ private:
   QStringList columns_;             // as the header names them
   QList<db::FieldDef> fields_;      // the table's; columns_ refer to them by index, -1 a reference
   QList<qsizetype> fieldOf_;
+  QHash<QString, qsizetype> fieldColumns_;  // column by field name, of the field columns
   ImportKeys keys_;
   QSet<QString> seen_;
   std::optional<plan::ExamCreator> exams_;

@@ -9,13 +9,12 @@ namespace quenda::cli {
 
 namespace {
 
-// What a file says of these is not taken: the status walk judges a test, and whoever imports
-// it records it.
-const QStringList kJudgedTestFields = {"Status",      "UR_Limit",    "UA_Limit",      "LA_Limit",
-                                       "LR_Limit",    "Recorded_By", "Recorded_On", "Recorded_Sheet"};
-// The fields a test is made of.
-const QStringList kTestFields = {"Test_Date", "Reference_Test", "Measured_Value", "SeqNo", "Procedure",
-                                 "Procedure_Revision", "Test_Type", "Notes"};
+// The fields a test is made of (testOf), and those whose column a file may have but which are
+// not taken from it: the status walk judges a test, and whoever imports it records it.
+const QSet<QString> kTestFields = {"Test_Date", "Reference_Test", "Measured_Value", "SeqNo",   "Procedure",
+                                   "Procedure_Revision", "Test_Type", "Notes",    "Status",  "UR_Limit",
+                                   "UA_Limit", "LA_Limit", "LR_Limit", "Recorded_By", "Recorded_On",
+                                   "Recorded_Sheet"};
 
 // A second test of an exam on one day is most often the same test imported twice. The exam's
 // newest test, looked up once, spares the look for every later day.
@@ -39,23 +38,23 @@ void refuseSameDay(Importer &im, const CsvRecord &r, ImportKeys::Exam &exam, con
                             date.toString(Qt::ISODate))};
 }
 
-plan::NewTest testOf(const CsvRecord &r, const QVariantMap &v, const ImportKeys::Exam &exam) {
-  for (auto it = v.cbegin(); it != v.cend(); ++it)
-    if (!kTestFields.contains(it.key())) throw RowError{r.line, it.key(), "is not taken by a history import"};
+plan::NewTest testOf(Importer &im, const CsvRecord &r, const ImportKeys::Exam &exam) {
   plan::NewTest test;
   test.examId = exam.id;
   test.compId = exam.compId;
-  test.testDate = v.value("Test_Date").toDate();
+  test.testDate = im.value(r, "Test_Date").toDate();
   // The exam's type judges the test: a test of another type would be judged wrongly.
-  test.testType = v.value("Test_Type").isNull() ? exam.testType : v.value("Test_Type").toInt();
+  const QVariant type = im.value(r, "Test_Type");
+  test.testType = type.isNull() ? exam.testType : type.toInt();
   if (test.testType != exam.testType)
     throw RowError{r.line, "Test_Type", QString("%1 is not the exam's test type %2").arg(test.testType).arg(exam.testType)};
-  if (!v.value("Measured_Value").isNull()) test.value = v.value("Measured_Value").value<Decimal>();
-  test.referenceTest = v.value("Reference_Test").toBool();
-  test.procedure = v.value("Procedure").toString();
-  test.revision = v.value("Procedure_Revision").toString();
-  test.notes = v.value("Notes").toString();
-  if (!v.value("SeqNo").isNull()) test.seqNo = v.value("SeqNo").toInt();
+  const QVariant value = im.value(r, "Measured_Value");
+  if (!value.isNull()) test.value = value.value<Decimal>();
+  test.referenceTest = im.value(r, "Reference_Test").toBool();
+  test.procedure = im.value(r, "Procedure").toString();
+  test.revision = im.value(r, "Procedure_Revision").toString();
+  test.notes = im.value(r, "Notes").toString();
+  if (const QVariant seqNo = im.value(r, "SeqNo"); !seqNo.isNull()) test.seqNo = seqNo.toInt();
   return test;
 }
 
@@ -145,7 +144,9 @@ void ImportStep(Importer &im, const CsvRecord &r) {
 // Judged as logging a sheet judges it: the exam walked from the new test on.
 void ImportTest(Importer &im, const CsvRecord &r) {
   ImportKeys::Exam &exam = im.exam(r);
-  const plan::NewTest test = testOf(r, im.values(r, kJudgedTestFields), exam);
+  for (const QString &field : im.fields())
+    if (!kTestFields.contains(field)) throw RowError{r.line, field, "is not taken by a history import"};
+  const plan::NewTest test = testOf(im, r, exam);
   if (!im.options().allowSameDay) refuseSameDay(im, r, exam, test.testDate);
   if (!im.tests().log(test)) throw RowError{r.line, "EXAM_CODE", "the exam cannot be reached"};
 }

@@ -2,7 +2,6 @@
 #include "base/decimal.h"
 #include "db/field.h"
 #include <QDate>
-#include <QRegularExpression>
 #include <stdexcept>
 
 namespace quenda::cli {
@@ -31,6 +30,18 @@ QString escaped(QChar c) {
     return c.unicode() < 0x100 ? QString("\\x%1").arg(c.unicode(), 2, 16, QChar('0'))
                                : QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
   }
+}
+
+// Digits with an optional "-" before and one "." between them: "-12.5", not "1e3" or ".5".
+bool isPlainNumber(const QString &text) {
+  qsizetype i = text.startsWith('-') ? 1 : 0, digits = 0, point = -1;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c == '.' && point < 0 && digits > 0) point = digits;
+    else return false;
+  }
+  return digits > 0 && point != digits;
 }
 
 // The digits after the point that change the value: "12.500" has one.
@@ -115,8 +126,7 @@ QVariant ValueFromText(const db::FieldDef &field, const QString &text) {
   case db::FieldType::Numeric:
   case db::FieldType::Money:
   case db::FieldType::CurDouble: {
-    static const QRegularExpression plain("^-?\\d+(\\.\\d+)?$");
-    const std::optional<Decimal> value = plain.match(text).hasMatch() ? Decimal::tryParse(text) : std::nullopt;
+    const std::optional<Decimal> value = isPlainNumber(text) ? Decimal::tryParse(text) : std::nullopt;
     if (!value) refuse(QString("%1 is not a number (digits, \".\" as the point)").arg(ShownValue(text)));
     const int whole = field.length - field.decimals;
     QString digits = text.section('.', 0, 0).remove('-');

@@ -42,9 +42,9 @@ ExamCreator::ExamCreator(db::Connection &plant, db::Connection &ops, const QStri
   places_.intervalUnit = at("TF_DM");
   places_.nextDue = at("NextTestDue");
   // One stamp for every exam made together, as the test logger has.
+  places_.modified = at("Modified");
+  places_.modifiedBy = at("ModifiedBy");
   setRecordStamp(insert_, user_);
-  written_ = Row(columns_.size());
-  written_[at("Modified")] = written_[at("ModifiedBy")] = QString("(stamped)");
 }
 
 int ExamCreator::at(const QString &column) const {
@@ -113,13 +113,9 @@ QString ExamCreator::create(const QString &compId, const QString &examDefId, con
   int &last = lastPlace(compId);
   if (!given.contains("SeqNo")) exam[at("SeqNo")] = last + 1;
   last = qMax(last, exam[at("SeqNo")].toInt());
-  // Values stay bound from one exam to the next (exams of one definition differ in a few), the
-  // record stamp as bound at the start.
-  for (const char *stamp : {"Modified", "ModifiedBy"}) exam[at(stamp)] = written_[at(stamp)];
   for (int i = 0; i < columns_.size(); ++i)
-    if (!(exam[i] == written_[i]) || exam[i].isNull() != written_[i].isNull()) insert_.set(columns_[i], exam[i]);
+    if (i != places_.modified && i != places_.modifiedBy) insert_.set(columns_[i], exam[i]);
   insert_.exec();
-  written_ = std::move(exam);
   return examId;
 }
 

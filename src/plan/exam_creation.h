@@ -40,9 +40,9 @@ private:
   struct Places {  // of the columns the limits and the next-due date are worked out from
     std::array<std::array<int, 4>, 4> limit;  // by LimitKind and LimitField
     int reference, lastTest, intervalCount, intervalUnit, nextDue;
+    int modified, modifiedBy;  // the record stamp, bound once
   } places_;
   RowWrite insert_;
-  Row written_;  // what is bound to insert_
   QHash<QString, int> lastPlaces_;  // the highest SeqNo by COMP_ID, of the components met
   QHash<QString, Row> read_;  // definitions by key, each read once, as exam rows
 };

@@ -97,11 +97,16 @@ RowWrite::RowWrite(db::Connection &connection, const QString &table, const QStri
           QString(kind == Insert ? "insert into table %1" : "update of table %1").arg(table))),
       defs_(fieldDefs(connection, table, columns)),
       columns_(columns),
+      bound_(columns.size()),
       kind_(kind) {}
 
 void RowWrite::set(QAnyStringView column, const QVariant &value) {
   const int at = positionOf(columns_, column, hint_);
+  QVariant &bound = bound_[at];
+  // A fresh statement binds null; a value of another type is bound again even when it compares equal.
+  if (value.isNull() == bound.isNull() && value.metaType() == bound.metaType() && value == bound) return;
   statement_.bind(at + 1, db::encodeValue(defs_[at], value, table_));
+  bound = value;
 }
 
 void RowWrite::setDecimal(QAnyStringView column, const std::optional<Decimal> &value) {

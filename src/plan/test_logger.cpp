@@ -130,8 +130,8 @@ void TestLogger::insertTest(const NewTest &test, const QString &compId, const Wa
   insertTest_.set("Notes", test.notes.isEmpty() ? QVariant() : QVariant(test.notes));
   insertTest_.set("SeqNo", test.seqNo ? QVariant(*test.seqNo) : QVariant());
   insertTest_.set("Status", walked.status);
-  insertTest_.set("Recorded_Sheet", test.sheetNo > 0 ? QVariant(test.sheetNo) : QVariant());
   for (LimitKind kind : kLimitKinds) insertTest_.setDecimal(limitFieldName(kind, LimitField::Limit), walked.limits[kind]);
+  insertTest_.set("Recorded_Sheet", test.sheetNo > 0 ? QVariant(test.sheetNo) : QVariant());
   insertTest_.exec();
 }
 
