@@ -150,7 +150,8 @@ void importHistoryBaseline(benchmark::State &state) {
     db::Statement insert = c.prepare(
         "INSERT INTO HISTORY (REC_ID, EXAM_ID, COMP_ID, Test_Date, Test_Type, Measured_Value, Procedure, "
         "Procedure_Revision, Reference_Test, Notes, SeqNo, Status, UR_Limit, UA_Limit, LA_Limit, LR_Limit, Modified, "
-        "ModifiedBy) VALUES (?, ?, ?, ?, 1, ?, 'OP-1', NULL, ?, NULL, NULL, 'N', 1200, 1100, 900, NULL, ?, 'BENCH')");
+        "ModifiedBy, Recorded_By, Recorded_On, Recorded_Sheet) VALUES (?, ?, ?, ?, 1, ?, 'OP-1', NULL, ?, NULL, NULL, "
+        "'N', 1200, 1100, 900, NULL, ?, 'BENCH', 'BENCH', ?, NULL)");
     db::Statement update = c.prepare(
         "UPDATE EXAMS SET Reference_Value = ?, Reference_Date = ?, UR_Limit = 1200, UA_Limit = 1100, LA_Limit = 900, "
         "LR_Limit = NULL, Status = 'N', LastException_Value = NULL, LastException_Date = NULL, LastTest_Date = ?, "
@@ -161,7 +162,7 @@ void importHistoryBaseline(benchmark::State &state) {
     for (int p = 0; p < kFleet; ++p) {
       for (int t = 0; t <= last; ++t) {
         insert.bindAll({key(n++), exams[size_t(p)].first, exams[size_t(p)].second, TransferPlant::testDate(t),
-                        TransferPlant::testValue(p, t).toInt(), t == 0, stamp});
+                        TransferPlant::testValue(p, t).toInt(), t == 0, stamp, stamp});
         insert.exec();
       }
       update.bindAll({TransferPlant::testValue(p, 0).toInt(), TransferPlant::testDate(0), TransferPlant::testDate(last),

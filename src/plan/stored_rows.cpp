@@ -39,7 +39,8 @@ int positionOf(const QStringList &columns, QAnyStringView column, int &hint) {
   const int n = int(columns.size());
   for (int k = 0; k < n; ++k) {
     const int i = (hint + k) % n;
-    if (QAnyStringView::equal(columns[i], column)) {
+    // Names are ASCII: a length that differs settles it without comparing the texts.
+    if (columns[i].size() == column.size() && QAnyStringView::equal(columns[i], column)) {
       hint = (i + 1) % n;
       return i;
     }
