@@ -215,8 +215,9 @@ void Importer::readKeys() {
 }
 
 void Importer::cancelEdits() {
-  for (db::Dataset *d :
-       std::initializer_list<db::Dataset *>{&dm_.tblExamDefinition, &dm_.tblComponents, &dm_.tblSurveillance, &dm_.tblSurvSteps})
+  const std::initializer_list<db::Dataset *> edited = {&dm_.tblExamDefinition, &dm_.tblComponents,
+                                                       &dm_.tblSurveillance, &dm_.tblSurvSteps};
+  for (db::Dataset *d : edited)
     try {
       if (d->isEditing()) d->cancel();
     } catch (...) {

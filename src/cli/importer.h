@@ -58,7 +58,7 @@ struct ImportKeys {
   QHash<QString, QSet<QString>> steps;   // step numbers by SURV_ID, read when first needed
 };
 
-// One import under way, as the kinds' row functions (import_rows.h) see it. Every check that
+// One import under way, as the kinds' row functions (importer_rows.h) see it. Every check that
 // fails throws RowError naming the row's line and the column.
 class Importer {
 public:
@@ -88,7 +88,8 @@ public:
   QVariantMap values(const CsvRecord &r, const QStringList &skip) const;
   // The fields the file has columns for.
   QList<QString> fields() const { return fieldColumns_.keys(); }
-  // Sets a dataset's fields from the row's table columns but skip; posts the row.
+  // Sets a dataset's fields from the row's table columns but skip, or one field; posts the
+  // row. What the dataset refuses is the row's error.
   void setFields(db::Dataset &d, const CsvRecord &r, const QStringList &skip) const;
   void set(db::Dataset &d, const CsvRecord &r, const QString &field, const QVariant &value) const;
   void post(db::Dataset &d, const CsvRecord &r) const;

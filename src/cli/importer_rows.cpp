@@ -23,7 +23,8 @@ void refuseSameDay(Importer &im, const CsvRecord &r, ImportKeys::Exam &exam, con
   if (!exam.newestTest) {
     db::Statement newest = plant.prepare("SELECT MAX(Test_Date) FROM HISTORY WHERE EXAM_ID = ?", "Import");
     newest.bindAll({exam.id});
-    exam.newestTest = newest.step() && !newest.isNull(0) ? QDate::fromString(newest.value(0).toString(), Qt::ISODate) : QDate();
+    const bool any = newest.step() && !newest.isNull(0);
+    exam.newestTest = any ? QDate::fromString(newest.value(0).toString(), Qt::ISODate) : QDate();
   }
   if (!exam.newestTest->isValid() || date > *exam.newestTest) {
     exam.newestTest = date;

@@ -132,7 +132,10 @@ QVariant ValueFromText(const db::FieldDef &field, const QString &text) {
     QString digits = text.section('.', 0, 0).remove('-');
     while (digits.size() > 1 && digits.startsWith('0')) digits.remove(0, 1);
     if (field.length > 0 && whole > 0 && digits.size() > whole)
-      refuse(QString("%1 does not fit %2 digits with %3 decimals").arg(ShownValue(text)).arg(field.length).arg(field.decimals));
+      refuse(QString("%1 does not fit %2 digits with %3 decimals")
+                 .arg(ShownValue(text))
+                 .arg(field.length)
+                 .arg(field.decimals));
     // Rounding would store another value than the file's.
     if (decimalPlaces(text) > field.decimals)
       refuse(QString("%1 has more than the field's %2 decimals").arg(ShownValue(text)).arg(field.decimals));
