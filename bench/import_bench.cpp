@@ -2,9 +2,7 @@
 // component rules of the data module, one transaction) vs the same rows inserted by one
 // prepared SQLite statement in one transaction.
 #include "bench/bench_database.h"
-#include "cli/cli_context.h"
-#include "cli/cli_session.h"
-#include "cli/csv.h"
+#include "bench/transfer_plant.h"
 #include "cli/importer.h"
 #include "cli/transfer_kinds.h"
 #include "shell/data_module.h"
@@ -20,8 +18,6 @@ namespace {
 
 constexpr int kComponents = 10000;
 
-QString programFolder() { return QFileInfo(QFileInfo("/proc/self/exe").symLinkTarget()).absolutePath() + "/../bin/"; }
-
 QList<QStringList> componentRows() {
   QList<QStringList> rows;
   for (int i = 0; i < kComponents; ++i)
@@ -32,58 +28,29 @@ QList<QStringList> componentRows() {
 const QStringList kColumns = {"RECORD_TYPE", "Component_Number", "System", "ASME_Class", "IST_Category", "Description",
                               "P_GPM", "Removed"};
 
-// A data folder with an account and a plant, made by the tool itself.
-struct ImportFixture {
-  QTemporaryDir dir;
-  QString log, errors;
-  QTextStream out{&log}, err{&errors};
-  QString password;
-  cli::CliContext context{programFolder(), out, err,
-                          [this](const char *name) -> QString {
-                            if (QByteArray(name) == "QUENDA_ADMIN_PASSWORD") return "SYSADMIN";
-                            if (QByteArray(name) == "QUENDA_PASSWORD") return password;
-                            return {};
-                          },
-                          {}, false};
-  QString data() const { return dir.path() + "/data/"; }
-
-  ImportFixture() {
-    qputenv("XDG_STATE_HOME", (dir.path() + "/state").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
-    cli::RunCli({"init", "--data", data()}, context);
-    log.clear();
-    cli::RunCli({"user", "add", "BENCH", "--rights", "all", "--data", data()}, context);
-    out.flush();
-    password = log.trimmed();
-    cli::RunCli({"plant", "add", "BEN", "1", "Bench", "--data", data(), "--user", "BENCH"}, context);
-    QFile file(dir.path() + "/components.csv");
-    file.open(QIODevice::WriteOnly);
-    QString text = cli::CsvLine(kColumns);
-    for (const QStringList &row : componentRows()) text += cli::CsvLine(row);
-    file.write(text.toUtf8());
-  }
-};
-
 void ours(benchmark::State &state) {
-  ImportFixture fixture;
-  const QStringList args = {"--data", fixture.data(), "--user", "BENCH", "--plant", "BEN", "--unit", "1"};
-  const cli::CommandLine line = cli::ParseCommandLine(args);
-  cli::CliSession session(fixture.context, line);
-  session.open(true);
+  BenchDataFolder folder;
+  QFile file(folder.file("components"));
+  file.open(QIODevice::WriteOnly);
+  QString text = cli::CsvLine(kColumns);
+  for (const QStringList &row : componentRows()) text += cli::CsvLine(row);
+  file.write(text.toUtf8());
+  file.close();
+  auto session = folder.session();
   const cli::TransferKind &kind = *cli::FindTransferKind("components");
   for (auto _ : state) {
-    if (cli::ImportFile(session, kind, fixture.dir.path() + "/components.csv", {}) != kComponents)
+    if (cli::ImportFile(*session, kind, folder.file("components"), {}) != kComponents)
       state.SkipWithError("import failed");
     state.PauseTiming();
-    session.dm().adcPlant.exec("DELETE FROM COMPONENTS");
-    session.dm().tblComponents.refresh();
+    session->dm().adcPlant.exec("DELETE FROM COMPONENTS");
+    session->dm().tblComponents.refresh();
     state.ResumeTiming();
   }
 }
 
 void baseline(benchmark::State &state) {
   QTemporaryDir dir;
-  storage::VerifyStructure(dir.path() + "/", programFolder() + "QuendaPlant.ads", true, "Local");
+  storage::VerifyStructure(dir.path() + "/", benchProgramFolder() + "QuendaPlant.ads", true, "Local");
   db::Connection plant;
   plant.setPath(dir.path());
   plant.connectDatabase();

@@ -24,20 +24,31 @@ private:
 };
 
 struct CsvRecord {
-  int line = 0;  // where the record starts (1-based)
+  int line = 0;       // where the record starts (1-based)
+  qint64 offset = 0;  // where it starts in the file, in bytes
+  qint64 size = 0;    // its bytes, line end included
   QStringList fields;
 };
 
+// Reads one record at a time from a stream (or a text), holding no more than a block of it.
 class CsvReader {
 public:
-  explicit CsvReader(QString text) : text_(std::move(text)) {}
+  // The stream's first record starts on firstLine, at byte firstOffset of the file (after a
+  // byte order mark the stream skipped, say). Offsets count UTF-8 bytes.
+  explicit CsvReader(QTextStream &in, int firstLine = 1, qint64 firstOffset = 0);
+  explicit CsvReader(QString text, int firstLine = 1);
   // The next record; false at the end. A blank line at the end of the file is no record.
   bool next(CsvRecord &record);
 
 private:
-  QString text_;
+  bool available();  // a character is there to read, reading a block when needed
+  QChar take();
+
+  QTextStream *in_ = nullptr;
+  QString buffer_;
   qsizetype pos_ = 0;
   int line_ = 1;
+  qint64 offset_ = 0;
 };
 
 // One field as written: quoted only when it has to be.

@@ -2,22 +2,20 @@
 #include "cli/csv.h"
 #include "cli/transfer_kinds.h"
 #include "cli/value_text.h"
+#include "db/catalog.h"
 #include "db/connection.h"
-#include "db/field.h"
+#include "db/expr/expression.h"
 #include "db/statement.h"
-#include "db/table.h"
+#include "db/value_codec.h"
 #include <QJsonDocument>
-#include <QJsonValue>
 #include <algorithm>
 
 namespace quenda::cli {
 
 namespace {
 
-ExportTable::JsonType jsonType(db::FieldType type) {
+bool isJsonNumber(db::FieldType type) {
   switch (type) {
-  case db::FieldType::Logical:
-    return ExportTable::JsonType::Boolean;
   case db::FieldType::Numeric:
   case db::FieldType::Money:
   case db::FieldType::CurDouble:
@@ -25,132 +23,143 @@ ExportTable::JsonType jsonType(db::FieldType type) {
   case db::FieldType::Integer:
   case db::FieldType::ShortInt:
   case db::FieldType::AutoInc:
-    return ExportTable::JsonType::Number;
+    return true;
   default:
-    return ExportTable::JsonType::Text;
+    return false;
   }
 }
 
-struct SheetHead {
-  QString procedure, logged, loggedOn, loggedBy;
+bool isText(db::FieldType type) {
+  return type == db::FieldType::Character || type == db::FieldType::VarChar || type == db::FieldType::Memo;
+}
+
+// The SQL ordering a key: a text that is a number by its value, before the texts that are not.
+QString orderOf(const QString &sql, bool text) {
+  if (!text) return sql;
+  const QString number = QString("(%1 NOT GLOB '*[^0-9.-]*' AND %1 GLOB '*[0-9]*')").arg(sql);
+  return QString("CASE WHEN %1 THEN 0 ELSE 1 END, CASE WHEN %1 THEN CAST(%2 AS REAL) END, %2").arg(number, sql);
+}
+
+// One column of the export: its name, and the field whose stored values it holds.
+struct Column {
+  QString name;
+  db::FieldDef def;
+  bool reference = false;
 };
 
-// The references of one row, by column name.
-QString referenceText(const QString &column, const db::Table &row, const PlantKeys &keys,
-                      const QHash<int, SheetHead> &sheets) {
-  const auto value = [&row](const char *field) { return row.fieldByName(field).asString(); };
-  if (column == "Component_Number") {
-    if (row.findField("EXAM_ID") && !row.findField("COMP_ID")) return keys.exams.value(value("EXAM_ID")).componentNumber;
-    if (row.findField("COMP_ID")) return keys.componentNumber.value(value("COMP_ID"));
-    return keys.exams.value(value("EXAM_ID")).componentNumber;
-  }
-  if (column == "EXAM_CODE") return keys.exams.value(value("EXAM_ID")).examCode;
-  if (column == "Procedure") {
-    if (row.findField("SheetNo")) return sheets.value(row.fieldByName("SheetNo").asInteger()).procedure;
-    return keys.procedure.value(value("SURV_ID"));
-  }
-  if (column == "Logged") return sheets.value(row.fieldByName("SheetNo").asInteger()).logged;
-  if (column == "LoggedOn") return sheets.value(row.fieldByName("SheetNo").asInteger()).loggedOn;
-  if (column == "LoggedBy") return sheets.value(row.fieldByName("SheetNo").asInteger()).loggedBy;
-  return {};
+db::FieldDef fieldOf(const QList<db::FieldDef> &fields, const QString &name) {
+  const auto f = std::find_if(fields.cbegin(), fields.cend(),
+                              [&](const db::FieldDef &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+  return f == fields.cend() ? db::FieldDef{name, db::FieldType::Memo, 0, 0} : *f;
 }
 
-QHash<int, SheetHead> readSheets(db::Connection &plant, const PlantKeys &keys) {
-  QHash<int, SheetHead> sheets;
-  db::Statement s =
-      plant.prepare("SELECT SheetNo, SURV_ID, Logged, LoggedOn, LoggedBy FROM TestSheet", "Reading sheets");
-  while (s.step())
-    sheets[s.value(0).toInt()] = SheetHead{keys.procedure.value(s.value(1).toString()),
-                                           s.value(2).toBool() ? "true" : "false",
-                                           s.isNull(3) ? QString() : s.value(3).toDate().toString(Qt::ISODate),
-                                           s.value(4).toString().trimmed()};
-  return sheets;
-}
+// The rows, one at a time, in the file's form.
+class Writer {
+public:
+  Writer(ExportFormat format, QTextStream &out, const QList<Column> &columns)
+      : format_(format), out_(out), columns_(columns) {}
 
-// Numbers compare as numbers, everything else as text.
-bool keyLess(const QStringList &a, const QStringList &b, const QList<int> &keyColumns) {
-  for (int c : keyColumns) {
-    bool na = false, nb = false;
-    const double da = a[c].toDouble(&na), db = b[c].toDouble(&nb);
-    if (na && nb && da != db) return da < db;
-    if (!(na && nb)) {
-      const int order = QString::compare(a[c], b[c]);
-      if (order != 0) return order < 0;
+  void begin() {
+    if (format_ == ExportFormat::Json) out_ << "[";
+    else out_ << CsvLine(names());
+  }
+  void row(const QStringList &values) {
+    if (format_ == ExportFormat::Csv) {
+      out_ << CsvLine(values);
+      return;
     }
+    out_ << (rows_++ ? ",\n  {" : "\n  {");
+    for (qsizetype c = 0; c < columns_.size(); ++c) {
+      out_ << (c ? ", " : "") << quoted(columns_[c].name) << ": ";
+      if (values[c].isEmpty()) out_ << "null";
+      else if (isJsonNumber(columns_[c].def.type) || columns_[c].def.type == db::FieldType::Logical) out_ << values[c];
+      else out_ << quoted(values[c]);  // numbers with "." and true/false are JSON as written
+    }
+    out_ << "}";
   }
-  return false;
-}
+  void end() {
+    if (format_ == ExportFormat::Json) out_ << (rows_ ? "\n]\n" : "]\n");
+    out_.flush();
+  }
+
+private:
+  QStringList names() const {
+    QStringList names;
+    for (const Column &c : columns_) names << c.name;
+    return names;
+  }
+  static QString quoted(const QString &s) {
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+  }
+
+  ExportFormat format_;
+  QTextStream &out_;
+  const QList<Column> &columns_;
+  qint64 rows_ = 0;
+};
 
 } // namespace
 
-ExportTable ReadExport(const TransferKind &kind, db::Connection &plant, db::Connection &ops, const QString &filter,
-                       const std::function<void(int)> &progress) {
-  PlantKeys keys;
-  if (!kind.opsDatabase) keys.read(plant, nullptr);
-  const QHash<int, SheetHead> sheets = kind.name == "sheets" ? readSheets(plant, keys) : QHash<int, SheetHead>();
+qint64 ExportRows(const TransferKind &kind, db::Connection &plant, db::Connection &ops, const QString &filter,
+                  ExportFormat format, QTextStream &out, const std::function<void(qint64, double)> &progress) {
+  db::Connection &connection = kind.opsDatabase ? ops : plant;
+  db::Catalog &catalog = connection.catalog();
+  const QList<db::FieldDef> fields = catalog.fields(kind.table);
 
-  db::Table table(kind.opsDatabase ? ops : plant, kind.table);
-  table.setReadOnly(true);
-  if (!filter.isEmpty()) {
-    table.setFilter(filter);
-    table.setFiltered(true);
+  QList<Column> columns;
+  QStringList select;
+  for (qsizetype i = 0; i < kind.references.size(); ++i) {
+    columns << Column{kind.references[i], {}, true};  // its field is known once the SQL is prepared
+    select << kind.referenceSql[i];
   }
-  table.open();
-
-  ExportTable result;
-  for (const QString &reference : kind.references) {
-    result.columns << reference;
-    result.types << (reference == "Logged" ? ExportTable::JsonType::Boolean : ExportTable::JsonType::Text);
+  for (const db::FieldDef &f : fields) {
+    if (kind.hidden.contains(f.name, Qt::CaseInsensitive)) continue;
+    columns << Column{f.name, f, false};
+    select << "t." + db::quoteIdentifier(f.name);
   }
-  QList<const db::Field *> fields;
-  for (int i = 0; i < table.fieldCount(); ++i) {
-    const db::Field &field = table.field(i);
-    if (field.isCalculated() || kind.hidden.contains(field.name(), Qt::CaseInsensitive)) continue;
-    fields << &field;
-    result.columns << field.name();
-    result.types << jsonType(field.type());
+  QStringList order;
+  for (const QString &key : kind.key) {
+    const qsizetype at = std::find_if(columns.cbegin(), columns.cend(), [&](const Column &c) { return c.name == key; }) -
+                         columns.cbegin();
+    order << orderOf(select[at], columns[at].reference || isText(columns[at].def.type));
   }
-  for (table.first(); !table.eof(); table.next()) {
-    QStringList row;
-    row.reserve(result.columns.size());
-    for (const QString &reference : kind.references) row << referenceText(reference, table, keys, sheets);
-    for (const db::Field *field : fields) row << ValueText(*field);
-    result.rows << row;
-    if (progress && result.rows.size() % 1000 == 0) progress(int(result.rows.size()));
+  order << "t." + db::quoteIdentifier(db::kRowIdColumn);  // rows alike in their keys stay in the order stored
+
+  db::expr::SqlFragment where;
+  if (!filter.trimmed().isEmpty()) where = db::expr::filterToSql(filter, db::columnResolverFor(fields, "t"));
+  db::Statement rows = connection.prepare(QString("SELECT %1 FROM %2 t %3 %4 ORDER BY %5")
+                                              .arg(select.join(", "), db::quoteIdentifier(kind.table), kind.joins,
+                                                   where.sql.isEmpty() ? QString() : "WHERE " + where.sql,
+                                                   order.join(", ")),
+                                          "Exporting " + kind.name);
+  rows.bindAll(where.params);
+  // A reference is another table's column: its values are that field's.
+  for (qsizetype i = 0; i < kind.references.size(); ++i)
+    columns[i].def = fieldOf(catalog.fields(rows.originTable(int(i))), rows.originColumn(int(i)));
+
+  // The share done, for the time left, when someone watches.
+  qint64 total = 0;
+  if (progress) {
+    db::Statement count = connection.prepare(QString("SELECT COUNT(*) FROM %1 t %2").arg(
+        db::quoteIdentifier(kind.table), where.sql.isEmpty() ? QString() : "WHERE " + where.sql));
+    count.bindAll(where.params);
+    total = count.step() ? count.value(0).toLongLong() : 0;
   }
-  table.close();
-
-  QList<int> keyColumns;
-  for (const QString &k : kind.key) keyColumns << int(result.columns.indexOf(k));
-  std::stable_sort(result.rows.begin(), result.rows.end(),
-                   [&keyColumns](const QStringList &a, const QStringList &b) { return keyLess(a, b, keyColumns); });
-  return result;
-}
-
-QString ExportCsv(const ExportTable &table) {
-  QString text = CsvLine(table.columns);
-  for (const QStringList &row : table.rows) text += CsvLine(row);
-  return text;
-}
-
-QString ExportJson(const ExportTable &table) {
-  const auto quoted = [](const QString &s) {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-  };
-  QString text = "[";
-  for (qsizetype r = 0; r < table.rows.size(); ++r) {
-    text += r ? ",\n  {" : "\n  {";
-    for (qsizetype c = 0; c < table.columns.size(); ++c) {
-      const QString &value = table.rows[r][c];
-      text += (c ? ", " : "") + quoted(table.columns[c]) + ": ";
-      if (value.isEmpty()) text += "null";
-      else if (table.types[c] == ExportTable::JsonType::Text) text += quoted(value);
-      else text += value;  // numbers with "." and true/false are JSON as written
+  Writer writer(format, out, columns);
+  writer.begin();
+  qint64 written = 0;
+  QStringList values;
+  while (rows.step()) {
+    values.clear();
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+      const QString text = ValueText(columns[c].def.type, db::decodeValue(columns[c].def, rows.value(int(c))));
+      values << (columns[c].reference ? text.trimmed() : text);
     }
-    text += "}";
+    writer.row(values);
+    if (++written % 1000 == 0 && progress) progress(written, double(written) / double(qMax<qint64>(total, written)));
   }
-  text += table.rows.isEmpty() ? "]\n" : "\n]\n";
-  return text;
+  writer.end();
+  return written;
 }
 
 } // namespace quenda::cli

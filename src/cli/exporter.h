@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-#include <QStringList>
+#include <QTextStream>
 #include <functional>
 
 namespace quenda::db {
@@ -11,20 +11,15 @@ namespace quenda::cli {
 
 struct TransferKind;
 
-// The rows of one kind as text, in key order: references first, then the table's fields.
-struct ExportTable {
-  enum class JsonType { Text, Number, Boolean };
-  QStringList columns;
-  QList<JsonType> types;
-  QList<QStringList> rows;
-};
+enum class ExportFormat { Csv, Json };
 
-// Reads the kind's rows that pass the filter (the program's expression language, on the
-// table's own fields). progress receives the count now and then.
-ExportTable ReadExport(const TransferKind &kind, db::Connection &plant, db::Connection &ops, const QString &filter,
-                       const std::function<void(int)> &progress = {});
-
-QString ExportCsv(const ExportTable &table);
-QString ExportJson(const ExportTable &table);
+// Writes the kind's rows that pass the filter (the program's expression language, on the
+// table's own fields) in key order, references first, then the table's fields, as the files
+// import reads. Rows go out one at a time as they are read: memory does not grow with them.
+// Keys compare as numbers where both are numbers, else as text. progress, when given, receives
+// the rows written and the share of all now and then. Returns the number of rows.
+qint64 ExportRows(const TransferKind &kind, db::Connection &plant, db::Connection &ops, const QString &filter,
+                  ExportFormat format, QTextStream &out,
+                  const std::function<void(qint64 rows, double share)> &progress = {});
 
 } // namespace quenda::cli

@@ -5,6 +5,7 @@
 #include "cli/exporter.h"
 #include "cli/importer.h"
 #include "cli/transfer_kinds.h"
+#include "cli/transfer_progress.h"
 #include "shell/data_module.h"
 #include <QFile>
 #include <QSaveFile>
@@ -15,7 +16,7 @@ namespace {
 
 const TransferKind &kindOf(const QString &name, bool importing) {
   const TransferKind *kind = FindTransferKind(name);
-  if (!kind || (importing && !kind->importRight))
+  if (!kind || (importing && !kind->importRow))
     throw CliFailure(kUsage, QString("KIND is one of %1").arg(TransferKindNames(importing).join(", ")));
   return *kind;
 }
@@ -36,17 +37,6 @@ int runImport(CliContext &context, const CommandLine &line, const QStringList &a
   return kDone;
 }
 
-void writeOutput(CliContext &context, const QString &path, const QString &text) {
-  if (path.isEmpty() || path == "-") {
-    context.out << text;
-    context.out.flush();
-    return;
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-    throw CliFailure(kBadInput, "cannot write " + path);
-}
-
 int runExport(CliContext &context, const CommandLine &line, const QStringList &args) {
   const TransferKind &kind = kindOf(args[0], false);
   const QString format = line.valueOr("format", "csv");
@@ -55,11 +45,24 @@ int runExport(CliContext &context, const CommandLine &line, const QStringList &a
   session.open(!kind.opsDatabase);
   session.requireRight(kind.exportRight);
   TdmOps &dm = session.dm();
-  const auto progress = [&context](int rows) {
-    if (context.progress) context.err << rows << " rows..." << Qt::endl;
+  TransferProgress progress(context.err, context.progress);
+  const auto exportTo = [&](QTextStream &out) {
+    ExportRows(kind, dm.adcPlant, dm.adcOps, line.valueOr("filter", QString()),
+               format == "json" ? ExportFormat::Json : ExportFormat::Csv, out,
+               context.progress ? [&](qint64 rows, double share) { progress.update(rows, share); }
+                                : std::function<void(qint64, double)>());
   };
-  const ExportTable table = ReadExport(kind, dm.adcPlant, dm.adcOps, line.valueOr("filter", QString()), progress);
-  writeOutput(context, line.valueOr("o", QString()), format == "json" ? ExportJson(table) : ExportCsv(table));
+  const QString path = line.valueOr("o", QString());
+  if (path.isEmpty() || path == "-") {
+    exportTo(context.out);
+    return kDone;
+  }
+  // The file appears whole or not at all.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) throw CliFailure(kBadInput, "cannot write " + path);
+  QTextStream out(&file);
+  exportTo(out);
+  if (out.status() != QTextStream::Ok || !file.commit()) throw CliFailure(kBadInput, "cannot write " + path);
   return kDone;
 }
 

@@ -1,6 +1,5 @@
 #include "cli/transfer_kinds.h"
-#include "db/connection.h"
-#include "db/statement.h"
+#include "cli/importer_rows.h"
 #include "shell/rights.h"
 
 namespace quenda::cli {
@@ -10,21 +9,35 @@ const QStringList kStamps = {"Modified", "ModifiedBy"};
 
 const QList<TransferKind> &kinds() {
   static const QList<TransferKind> all = {
-      {"examdefs", "EXAMDEFINITION", true, {}, QStringList{"EXAMDEF_ID"} + kStamps, {"RECORD_TYPE", "EXAM_CODE"},
-       edEDIns, edEDOpn},
-      {"components", "COMPONENTS", false, {}, QStringList{"COMP_ID"} + kStamps, {"Component_Number"}, itCOIns,
-       itCOOpn},
-      {"exams", "EXAMS", false, {"Component_Number"}, QStringList{"EXAM_ID", "COMP_ID", "EXAMDEF_ID"} + kStamps,
-       {"Component_Number", "EXAM_CODE"}, itEXIns, itCOOpn},
-      {"surveillances", "SURVEILLANCE", false, {}, QStringList{"SURV_ID"} + kStamps, {"Procedure"}, sdSRIns,
-       sdSROpn},
-      {"steps", "SURVEILLANCE_STEPS", false, {"Procedure", "Component_Number", "EXAM_CODE"},
-       QStringList{"REC_ID", "SURV_ID", "EXAM_ID"} + kStamps, {"Procedure", "Step_Number"}, sdSRMod, sdSROpn},
-      {"history", "HISTORY", false, {"Component_Number", "EXAM_CODE"},
-       QStringList{"REC_ID", "EXAM_ID", "COMP_ID"} + kStamps, {"Component_Number", "EXAM_CODE", "Test_Date"}, itTTIns,
-       itCOOpn},
-      {"sheets", "TESTSHEET_DATA", false, {"Procedure", "Logged", "LoggedOn", "LoggedBy", "Component_Number"},
-       QStringList{"SURV_ID", "EXAM_ID", "EXAMDEF_ID", "COMP_ID"} + kStamps, {"SheetNo", "SeqNo"}, 0, tsTSOpn},
+      {.name = "examdefs", .table = "EXAMDEFINITION", .opsDatabase = true,
+       .hidden = QStringList{"EXAMDEF_ID"} + kStamps, .key = {"RECORD_TYPE", "EXAM_CODE"},
+       .importRight = edEDIns, .exportRight = edEDOpn, .importRow = ImportExamDefinition},
+      {.name = "components", .table = "COMPONENTS", .hidden = QStringList{"COMP_ID"} + kStamps,
+       .key = {"Component_Number"}, .importRight = itCOIns, .exportRight = itCOOpn, .required = {"RECORD_TYPE"},
+       .importRow = ImportComponent},
+      {.name = "exams", .table = "EXAMS", .references = {"Component_Number"},
+       .hidden = QStringList{"EXAM_ID", "COMP_ID", "EXAMDEF_ID"} + kStamps, .key = {"Component_Number", "EXAM_CODE"},
+       .importRight = itEXIns, .exportRight = itCOOpn, .referenceSql = {"c.Component_Number"},
+       .joins = "LEFT JOIN COMPONENTS c ON c.COMP_ID = t.COMP_ID", .importRow = ImportExam},
+      {.name = "surveillances", .table = "SURVEILLANCE", .hidden = QStringList{"SURV_ID"} + kStamps,
+       .key = {"Procedure"}, .importRight = sdSRIns, .exportRight = sdSROpn, .importRow = ImportSurveillance},
+      {.name = "steps", .table = "SURVEILLANCE_STEPS", .references = {"Procedure", "Component_Number", "EXAM_CODE"},
+       .hidden = QStringList{"REC_ID", "SURV_ID", "EXAM_ID"} + kStamps, .key = {"Procedure", "Step_Number"},
+       .importRight = sdSRMod, .exportRight = sdSROpn, .referenceSql = {"s.Procedure", "c.Component_Number", "e.EXAM_CODE"},
+       .joins = "LEFT JOIN SURVEILLANCE s ON s.SURV_ID = t.SURV_ID LEFT JOIN EXAMS e ON e.EXAM_ID = t.EXAM_ID "
+                "LEFT JOIN COMPONENTS c ON c.COMP_ID = e.COMP_ID",
+       .required = {"Component_Number", "EXAM_CODE"}, .importRow = ImportStep},
+      {.name = "history", .table = "HISTORY", .references = {"Component_Number", "EXAM_CODE"},
+       .hidden = QStringList{"REC_ID", "EXAM_ID", "COMP_ID"} + kStamps, .key = {"Component_Number", "EXAM_CODE", "Test_Date"},
+       .importRight = itTTIns, .exportRight = itCOOpn, .referenceSql = {"c.Component_Number", "e.EXAM_CODE"},
+       .joins = "LEFT JOIN COMPONENTS c ON c.COMP_ID = t.COMP_ID LEFT JOIN EXAMS e ON e.EXAM_ID = t.EXAM_ID",
+       .dateOrdered = true, .importRow = ImportTest},
+      {.name = "sheets", .table = "TESTSHEET_DATA",
+       .references = {"Procedure", "Logged", "LoggedOn", "LoggedBy", "Component_Number"},
+       .hidden = QStringList{"SURV_ID", "EXAM_ID", "EXAMDEF_ID", "COMP_ID"} + kStamps, .key = {"SheetNo", "SeqNo"},
+       .exportRight = tsTSOpn, .referenceSql = {"s.Procedure", "h.Logged", "h.LoggedOn", "h.LoggedBy", "c.Component_Number"},
+       .joins = "LEFT JOIN TestSheet h ON h.SheetNo = t.SheetNo LEFT JOIN SURVEILLANCE s ON s.SURV_ID = h.SURV_ID "
+                "LEFT JOIN COMPONENTS c ON c.COMP_ID = t.COMP_ID"},
   };
   return all;
 }
@@ -39,27 +52,8 @@ const TransferKind *FindTransferKind(const QString &name) {
 QStringList TransferKindNames(bool importable) {
   QStringList names;
   for (const TransferKind &k : kinds())
-    if (!importable || k.importRight) names << k.name;
+    if (!importable || k.importRow) names << k.name;
   return names;
-}
-
-void PlantKeys::read(db::Connection &plant, db::Connection *ops) {
-  const auto rows = [](db::Connection &c, const QString &sql, const std::function<void(db::Statement &)> &take) {
-    db::Statement s = c.prepare(sql, "Reading keys");
-    while (s.step()) take(s);
-  };
-  rows(plant, "SELECT COMP_ID, Component_Number FROM COMPONENTS",
-       [this](db::Statement &s) { componentNumber[s.value(0).toString()] = s.value(1).toString().trimmed(); });
-  rows(plant, "SELECT EXAM_ID, COMP_ID, EXAM_CODE FROM EXAMS", [this](db::Statement &s) {
-    const QString compId = s.value(1).toString();
-    exams[s.value(0).toString()] = Exam{compId, componentNumber.value(compId), s.value(2).toString().trimmed()};
-  });
-  rows(plant, "SELECT SURV_ID, Procedure FROM SURVEILLANCE",
-       [this](db::Statement &s) { procedure[s.value(0).toString()] = s.value(1).toString().trimmed(); });
-  if (ops)
-    rows(*ops, "SELECT EXAMDEF_ID, RECORD_TYPE, EXAM_CODE FROM EXAMDEFINITION", [this](db::Statement &s) {
-      examDefinition[s.value(0).toString()] = s.value(1).toString().trimmed() + "/" + s.value(2).toString().trimmed();
-    });
 }
 
 } // namespace quenda::cli

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/field_def.h"
 #include <QString>
 #include <QVariant>
 
@@ -11,11 +12,15 @@ namespace quenda::cli {
 // Field values as the batch tool's files write them: ISO dates (1600 to 3999), "." as the
 // decimal point, true/false, an empty text for an empty value.
 
-// The text of a field's value.
+// The text of a value of a field of the type (as decodeValue gives it), and of a field's.
+QString ValueText(db::FieldType type, const QVariant &value);
 QString ValueText(const db::Field &field);
 
-// Sets the field from its text; a text that is not a value of the field's type throws
-// std::invalid_argument with the reason (the field's own width checks raise theirs).
+// The value a text gives a field (null for an empty text); a text that is not a value of the
+// field's type throws std::invalid_argument with the reason. Widths are checked where the
+// value is stored (DbError ValueRefused).
+QVariant ValueFromText(const db::FieldDef &field, const QString &text);
+// Sets the field from its text, likewise.
 void SetValueFromText(db::Field &field, const QString &text);
 
 // A value as an error message echoes it: in double quotes, at most kShownLength characters of

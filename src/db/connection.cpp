@@ -50,6 +50,12 @@ QString unescapeMountField(const QString &field) {
 // milliseconds of work, so the ask costs nothing next to it.
 constexpr int kStepsBetweenChecks = 10000;
 
+// The page cache of a write transaction, in KB. Changed pages beyond the cache are written to
+// the file before the commit, which takes the file from every other workstation's readers
+// until then and reads the pages again later: a bulk operation (an import, a recalculation of
+// every exam) keeps its changes here. Pages are taken only as needed and given back after.
+constexpr int kTransactionCacheKb = 64 * 1024;
+
 // PRAGMAs that tell about the schema and change nothing, whatever their argument.
 bool isDescribingPragma(const QString &name) {
   static const QStringList names = {QStringLiteral("table_info"),  QStringLiteral("table_xinfo"),
@@ -157,6 +163,8 @@ void Connection::connectDatabase() {
     catalog_ = std::make_unique<Catalog>(*this);
     deletedRows_ = std::make_unique<DeletedRows>(*this);
     catalog_->ensureCatalog();
+    Statement cache = prepare(QStringLiteral("PRAGMA cache_size"));
+    cacheSize_ = cache.step() ? cache.value(0).toInt() : -2000;
   } catch (const DbError &error) {
     deletedRows_.reset();
     catalog_.reset();
@@ -223,6 +231,7 @@ void Connection::begin() {
                     QStringLiteral("Record is locked by another user (the database in %1 is busy). Try again later.").arg(path_));
     }
     locks_->beginTransaction();
+    enlargeCache();
   } else
     exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_), {}, QStringLiteral("Starting a nested transaction"));
   ++depth_;
@@ -234,6 +243,7 @@ void Connection::commit() {
   if (depth_ == 1) {
     exec(QStringLiteral("COMMIT"), {}, QStringLiteral("Committing a transaction"));
     locks_->endTransaction();
+    restoreCache();
   } else
     exec(QStringLiteral("RELEASE sp%1").arg(depth_ - 1), {}, QStringLiteral("Committing a nested transaction"));
   --depth_;
@@ -250,6 +260,7 @@ void Connection::rollback() {
     if (sqlite3_get_autocommit(db_) == 0)
       exec(QStringLiteral("ROLLBACK"), {}, QStringLiteral("Rolling back a transaction"));
     locks_->endTransaction();
+    restoreCache();
   } else {
     // ROLLBACK TO keeps the savepoint open; RELEASE ends it.
     exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth_), {}, QStringLiteral("Rolling back a nested transaction"));
@@ -257,6 +268,25 @@ void Connection::rollback() {
   }
   ++rollbacks_;
   emit rolledBack();
+}
+
+// A connection given a cache size of its own keeps it.
+void Connection::enlargeCache() {
+  Statement size = prepare(QStringLiteral("PRAGMA cache_size"), QStringLiteral("Starting a transaction"));
+  cacheEnlarged_ = size.step() && size.value(0).toInt() == cacheSize_;
+  size.reset();
+  if (cacheEnlarged_)
+    exec(QStringLiteral("PRAGMA cache_size = %1").arg(-kTransactionCacheKb), {}, QStringLiteral("Starting a transaction"));
+}
+
+void Connection::restoreCache() noexcept {
+  if (!cacheEnlarged_) return;
+  cacheEnlarged_ = false;
+  try {
+    exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize_), {}, QStringLiteral("Ending a transaction"));
+  } catch (const DbError &) {
+    // The transaction has ended all the same; a larger cache costs memory only.
+  }
 }
 
 DataVersion Connection::dataVersion() {

@@ -147,6 +147,8 @@ signals:
 
 private:
   void requireConnected() const;
+  void enlargeCache();
+  void restoreCache() noexcept;
 
   QString path_;
   QString serverType_ = QStringLiteral("Local");
@@ -154,6 +156,8 @@ private:
   int depth_ = 0;
   int busyTimeoutMs_ = kBusyTimeoutMs;
   int walkCheckMs_ = kWalkCheckMs;
+  int cacheSize_ = -2000;  // the page cache outside write transactions, as PRAGMA cache_size gives it
+  bool cacheEnlarged_ = false;
   // Statements prepared through this connection go back here when done, for reuse.
   std::shared_ptr<StatementCache> statements_;
   Statement dataVersionQuery_;

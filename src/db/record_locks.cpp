@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "db/error_codes.h"
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -64,7 +65,7 @@ RecordLocks::~RecordLocks() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool RecordLocks::tryLock(qint64 offset, short type) {
+bool RecordLocks::tryLock(qint64 offset, short type, qint64 length) {
   if (fd_ < 0) {
     if (type == F_RDLCK) return true;  // a read-only folder without lock file: nobody can write
     throw DbError(ErrorCode::LockFileFailure, QStringLiteral("The database folder is read-only"));
@@ -73,7 +74,7 @@ bool RecordLocks::tryLock(qint64 offset, short type) {
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = offset;
-  lock.l_len = 1;
+  lock.l_len = length;
   if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
   if (errno == EAGAIN || errno == EACCES) return false;
   if (errno == EBADF)
@@ -93,13 +94,13 @@ bool RecordLocks::lockedElsewhere(qint64 offset, qint64 length) const {
   return lock.l_type != F_UNLCK;
 }
 
-void RecordLocks::unlock(qint64 offset) {
+void RecordLocks::unlock(qint64 offset, qint64 length) {
   if (fd_ < 0) return;
   struct flock lock {};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = offset;
-  lock.l_len = 1;
+  lock.l_len = length;
   ::fcntl(fd_, F_OFD_SETLK, &lock);  // unlocking a byte we hold cannot fail in a way we could mend
 }
 
@@ -112,8 +113,9 @@ void RecordLocks::lockRow(const QString &table, qint64 rowId, Owner owner) {
       *it = owner;
       return;
     }
-  } else if (tryLock(rowOffset(table, rowId), F_WRLCK)) {
+  } else if (rowRangeHeld_ || tryLock(rowOffset(table, rowId), F_WRLCK)) {
     rows_.insert(key, owner);
+    holdRowsAsOne();
     return;
   }
   throw DbError(ErrorCode::RecordLocked,
@@ -162,8 +164,40 @@ void RecordLocks::beginTransaction() {
   inTransaction_ = true;
 }
 
+void RecordLocks::holdRowsAsOne() {
+  if (!inTransaction_ || rowRangeHeld_ || rows_.size() < nextTry_) return;
+  // Our own row locks merge into the range; another process's row refuses it.
+  rowRangeHeld_ = tryLock(qint64(kRowBase), F_WRLCK, qint64(kRowSpan));
+  if (!rowRangeHeld_) nextTry_ *= 2;  // tried again as rows double: the tries cost no more than the rows
+}
+
+void RecordLocks::releaseRowRange() {
+  QVector<qint64> held;
+  for (auto it = rows_.begin(); it != rows_.end();) {
+    if (*it == transactionOwner()) {
+      it = rows_.erase(it);
+    } else {
+      held.append(rowOffset(it.key().first, it.key().second));
+      ++it;
+    }
+  }
+  std::sort(held.begin(), held.end());
+  qint64 from = qint64(kRowBase);
+  for (const qint64 offset : held) {
+    if (offset > from) unlock(from, offset - from);
+    from = offset + 1;
+  }
+  unlock(from, qint64(kRowBase + kRowSpan) - from);
+  rowRangeHeld_ = false;
+}
+
 void RecordLocks::endTransaction() {
   inTransaction_ = false;
+  nextTry_ = kRowsHeldAsOne;
+  if (rowRangeHeld_) {
+    releaseRowRange();
+    return;
+  }
   for (auto it = rows_.begin(); it != rows_.end();) {
     if (*it == transactionOwner()) {
       unlock(rowOffset(it.key().first, it.key().second));

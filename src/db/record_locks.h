@@ -23,9 +23,16 @@ namespace quenda::db {
 // transaction ends: the row's new values are not committed yet, and another workstation that
 // could lock the row now would re-read the old values and overwrite this change. A kept row
 // may be locked again by any owner of this connection (it sees the uncommitted values).
+//
+// The kernel keeps a file's locks in a list that every lock, unlock and look walks, so a
+// transaction holding a lock per row would pay for every row it holds at every next row. Once
+// a transaction holds kRowsHeldAsOne rows, it holds the whole row range instead (when no other
+// process holds a row): one lock, whatever the number of rows, and every other workstation's
+// row lock is refused until the transaction ends, as its writes would wait for the end anyway.
 class RecordLocks {
 public:
   using Owner = const void *;
+  static constexpr int kRowsHeldAsOne = 256;
 
   // Opens (creating when missing) the lock file of folder. In a folder we may only read, the
   // file is opened for reading (or, missing, not at all): shared opens still work, row locks
@@ -76,10 +83,14 @@ private:
   };
   using RowKey = std::pair<QString, qint64>;  // lower-case table name, row identity
 
-  bool tryLock(qint64 offset, short type);
+  bool tryLock(qint64 offset, short type, qint64 length = 1);
   // Whether another open file description holds a lock on a byte of [offset, offset + length).
   bool lockedElsewhere(qint64 offset, qint64 length) const;
-  void unlock(qint64 offset);
+  void unlock(qint64 offset, qint64 length = 1);
+  // Takes the whole row range once the transaction holds enough rows to be worth it.
+  void holdRowsAsOne();
+  // Lets go of the row range but the bytes of rows an owner still holds.
+  void releaseRowRange();
   // Lets go of a row lock: at once, or kept until the transaction ends.
   void release(QHash<RowKey, Owner>::iterator row);
   // The owner of rows kept for the transaction.
@@ -87,6 +98,8 @@ private:
 
   int fd_ = -1;
   bool inTransaction_ = false;
+  bool rowRangeHeld_ = false;
+  qsizetype nextTry_ = kRowsHeldAsOne;  // rows held at the next try to hold the range
   QHash<RowKey, Owner> rows_;
   QHash<QString, TableUse> tables_;  // by lower-case table name
 };

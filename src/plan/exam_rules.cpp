@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "plan/exam_creation.h"
 #include "plan/plan_codes.h"
 #include "plan/plan_fields.h"
 #include <stdexcept>
@@ -10,13 +11,6 @@
 namespace quenda::plan {
 
 namespace {
-
-// What an exam takes over from its definition, in this order (each copy fires the rules).
-const char *const kCopiedFromDefinition[] = {
-    "EXAM_CODE",    "Test_Type",     "Reference_Type", "UR_Flag",       "UR_Multiplier",
-    "UR_Constant",  "UA_Flag",       "UA_Multiplier",  "UA_Constant",   "LA_Flag",
-    "LA_Multiplier", "LA_Constant",  "LR_Flag",        "LR_Multiplier", "LR_Constant",
-    "TF_Count",     "TF_DM"};
 
 bool editing(const db::Dataset &d) { return d.isEditing(); }
 
@@ -83,7 +77,8 @@ void ExamRules::addExamFromDefinition(const QString &examDefId) {
     throw std::runtime_error(QString("Exam definition [%1] not found.").arg(examDefId).toStdString());
   insertExam(examDefId);
   try {
-    for (const char *name : kCopiedFromDefinition)
+    // Each copy fires the rules, in this order.
+    for (const QString &name : ExamFieldsFromDefinition())
       t_.exams.fieldByName(name).setValue(definition.fieldByName(name).value());
     t_.exams.post();
   } catch (...) {

@@ -39,7 +39,8 @@ int positionOf(const QStringList &columns, QAnyStringView column, int &hint) {
   const int n = int(columns.size());
   for (int k = 0; k < n; ++k) {
     const int i = (hint + k) % n;
-    if (QAnyStringView::equal(columns[i], column)) {
+    // Names are ASCII: a length that differs settles it without comparing the texts.
+    if (columns[i].size() == column.size() && QAnyStringView::equal(columns[i], column)) {
       hint = (i + 1) % n;
       return i;
     }
@@ -97,11 +98,16 @@ RowWrite::RowWrite(db::Connection &connection, const QString &table, const QStri
           QString(kind == Insert ? "insert into table %1" : "update of table %1").arg(table))),
       defs_(fieldDefs(connection, table, columns)),
       columns_(columns),
+      bound_(columns.size()),
       kind_(kind) {}
 
 void RowWrite::set(QAnyStringView column, const QVariant &value) {
   const int at = positionOf(columns_, column, hint_);
+  QVariant &bound = bound_[at];
+  // A fresh statement binds null; a value of another type is bound again even when it compares equal.
+  if (value.isNull() == bound.isNull() && value.metaType() == bound.metaType() && value == bound) return;
   statement_.bind(at + 1, db::encodeValue(defs_[at], value, table_));
+  bound = value;
 }
 
 void RowWrite::setDecimal(QAnyStringView column, const std::optional<Decimal> &value) {

@@ -55,7 +55,8 @@ public:
   enum Kind { Insert, Update };
   RowWrite(db::Connection &connection, const QString &table, const QStringList &columns, Kind kind);
 
-  // Sets a column's value for the next exec; values stay bound until set again.
+  // Sets a column's value for the next exec; values stay bound until set again, so setting
+  // the value a column holds already costs a comparison only.
   void set(QAnyStringView column, const QVariant &value);
   void setDecimal(QAnyStringView column, const std::optional<Decimal> &value);
   void setDate(QAnyStringView column, const QDate &date);
@@ -68,6 +69,7 @@ private:
   db::Statement statement_;
   QList<db::FieldDef> defs_;
   QStringList columns_;
+  QVariantList bound_;  // the program values bound, by column
   int hint_ = 0;
   Kind kind_;
 };

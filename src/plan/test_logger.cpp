@@ -29,15 +29,16 @@ QStringList limitColumns() {
 
 } // namespace
 
-TestLogger::TestLogger(db::Connection &plant, const QString &user)
+TestLogger::TestLogger(db::Connection &plant, const QString &user, bool inServiceOnly)
     : plant_(plant), user_(user),
-      // The exam of the component, when the component is in service.
+      // The exam of the component, when the component may take tests.
       exam_(plant, "EXAMS", examColumns(),
-            "EXAM_ID = ? AND COMP_ID = ? AND EXISTS (SELECT 1 FROM COMPONENTS c "
-            "WHERE c.COMP_ID = EXAMS.COMP_ID AND IFNULL(c.Removed, 0) = 0)"),
+            QString("EXAM_ID = ? AND COMP_ID = ? AND EXISTS (SELECT 1 FROM COMPONENTS c "
+                    "WHERE c.COMP_ID = EXAMS.COMP_ID%1)")
+                .arg(inServiceOnly ? " AND IFNULL(c.Removed, 0) = 0" : "")),
       insertTest_(plant, "HISTORY",
                   QStringList{"REC_ID", "EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Measured_Value", "Procedure",
-                              "Procedure_Revision", "Reference_Test", "Notes", "Status"} +
+                              "Procedure_Revision", "Reference_Test", "Notes", "SeqNo", "Status"} +
                       limitColumns() +
                       QStringList{"Modified", "ModifiedBy", "Recorded_By", "Recorded_On", "Recorded_Sheet"},
                   RowWrite::Insert),
@@ -56,6 +57,12 @@ TestLogger::TestLogger(db::Connection &plant, const QString &user)
 }
 
 std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
+  if (const auto kept = kept_.find(test.examId); kept != kept_.end()) {
+    if (test.testDate.isValid() && test.testDate >= kept->exam.lastTestDate) return append(*kept, test);
+    // A test among the exam's others: walked from the stored rows, the exam stored first.
+    writeExam(kept->rowId, kept->exam, kept->intervalCount, kept->intervalUnit);
+    kept_.erase(kept);
+  }
   if (!exam_.read({test.examId, test.compId})) return std::nullopt;
   const QString compId = exam_.text("COMP_ID");
   const qint64 examRow = exam_.rowId();
@@ -80,9 +87,34 @@ std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
   TestWriter &writer = writerFor(logged.exam.testType);
   for (size_t i = size_t(first); i < h.ids.size(); ++i)
     if (int(i) != logged.index) writer.write(h.ids[i], h.tests[i]);
-  writeExam(examRow, logged.exam);
+  if (keeping_)
+    kept_.insert(test.examId, {examRow, compId, logged.exam, exam_.integer("TF_Count"), exam_.text("TF_DM")});
+  else
+    writeExam(examRow, logged.exam, exam_.integer("TF_Count"), exam_.text("TF_DM"));
   logged.tests = std::move(h.tests);
   return logged;
+}
+
+// A test after all of the exam's: the walk from it on needs nothing but the exam's state.
+LoggedTest TestLogger::append(KeptExam &kept, const NewTest &test) {
+  LoggedTest logged;
+  WalkTest walked;
+  walked.testDate = test.testDate;
+  walked.referenceTest = test.referenceTest;
+  walked.value = test.value;
+  logged.tests = {walked};
+  WalkExamHistory(kept.exam, logged.tests, 0, false);
+  insertTest(test, kept.compId, logged.tests.front());
+  logged.exam = kept.exam;
+  return logged;
+}
+
+void TestLogger::finish() {
+  QVector<qint64> rows;
+  for (const KeptExam &kept : std::as_const(kept_)) rows.append(kept.rowId);
+  plant_.locks().requireRowsFree("EXAMS", rows);
+  for (const KeptExam &kept : std::as_const(kept_)) writeExam(kept.rowId, kept.exam, kept.intervalCount, kept.intervalUnit);
+  kept_.clear();
 }
 
 void TestLogger::insertTest(const NewTest &test, const QString &compId, const WalkTest &walked) {
@@ -96,9 +128,10 @@ void TestLogger::insertTest(const NewTest &test, const QString &compId, const Wa
   insertTest_.set("Procedure_Revision", test.revision);
   insertTest_.set("Reference_Test", test.referenceTest);
   insertTest_.set("Notes", test.notes.isEmpty() ? QVariant() : QVariant(test.notes));
+  insertTest_.set("SeqNo", test.seqNo ? QVariant(*test.seqNo) : QVariant());
   insertTest_.set("Status", walked.status);
-  insertTest_.set("Recorded_Sheet", test.sheetNo > 0 ? QVariant(test.sheetNo) : QVariant());
   for (LimitKind kind : kLimitKinds) insertTest_.setDecimal(limitFieldName(kind, LimitField::Limit), walked.limits[kind]);
+  insertTest_.set("Recorded_Sheet", test.sheetNo > 0 ? QVariant(test.sheetNo) : QVariant());
   insertTest_.exec();
 }
 
@@ -109,7 +142,7 @@ TestWriter &TestLogger::writerFor(int testType) {
 }
 
 // What the walk changed, and the next-due date worked out again from the last test.
-void TestLogger::writeExam(qint64 rowId, const WalkExam &exam) {
+void TestLogger::writeExam(qint64 rowId, const WalkExam &exam, int intervalCount, const QString &intervalUnit) {
   updateExam_.setDecimal("Reference_Value", exam.referenceValue);
   updateExam_.setDate("Reference_Date", exam.referenceDate);
   for (LimitKind kind : kLimitKinds) updateExam_.setDecimal(limitFieldName(kind, LimitField::Limit), exam.limits[kind]);
@@ -117,8 +150,7 @@ void TestLogger::writeExam(qint64 rowId, const WalkExam &exam) {
   updateExam_.setDecimal("LastException_Value", exam.lastExceptionValue);
   updateExam_.setDate("LastException_Date", exam.lastExceptionDate);
   updateExam_.setDate("LastTest_Date", exam.lastTestDate);
-  updateExam_.setDate("NextTestDue",
-                      NextTestDue(exam.lastTestDate, exam_.integer("TF_Count"), exam_.text("TF_DM")));
+  updateExam_.setDate("NextTestDue", NextTestDue(exam.lastTestDate, intervalCount, intervalUnit));
   updateExam_.exec(rowId);
 }
 

@@ -2,6 +2,7 @@
 #include "plan/history_store.h"
 #include "plan/status_walk.h"
 #include "plan/stored_rows.h"
+#include <QHash>
 #include <optional>
 
 namespace quenda::db {
@@ -21,6 +22,7 @@ struct NewTest {
   QString procedure;
   QString revision;
   QString notes;
+  std::optional<int> seqNo;
   int sheetNo = 0;  // the data sheet it comes from; 0 when none
 };
 
@@ -38,17 +40,34 @@ struct LoggedTest {
 // per test, for logging whole data sheets.
 class TestLogger {
 public:
-  TestLogger(db::Connection &plant, const QString &user);
+  // With inServiceOnly (a data sheet's tests) a component removed from service takes none.
+  TestLogger(db::Connection &plant, const QString &user, bool inServiceOnly = true);
 
   // Nothing is written (nullopt) when the exam is not one of the component's or the component
-  // is removed from service. DbError RecordLocked when another user holds the exam or a test
+  // may take no tests. DbError RecordLocked when another user holds the exam or a test
   // the walk would rewrite.
   std::optional<LoggedTest> log(const NewTest &test);
 
+  // For many tests in one transaction (an import): each exam's state stays here from one of
+  // its tests to the next, a test after all of its exam's is walked on that state alone, and
+  // finish() writes each exam once. Until then the exams' stored status fields lag behind.
+  void keepExams() { keeping_ = true; }
+  // Writes the kept exams; call it before the transaction commits. DbError RecordLocked when
+  // another user holds one of them.
+  void finish();
+
 private:
+  struct KeptExam {
+    qint64 rowId;
+    QString compId;
+    WalkExam exam;
+    int intervalCount;
+    QString intervalUnit;
+  };
   void insertTest(const NewTest &test, const QString &compId, const WalkTest &walked);
   TestWriter &writerFor(int testType);
-  void writeExam(qint64 rowId, const WalkExam &exam);
+  void writeExam(qint64 rowId, const WalkExam &exam, int intervalCount, const QString &intervalUnit);
+  LoggedTest append(KeptExam &kept, const NewTest &test);
 
   db::Connection &plant_;
   QString user_;
@@ -57,6 +76,8 @@ private:
   RowWrite updateExam_;
   HistoryReader history_;
   std::optional<TestWriter> numericWriter_, passFailWriter_;
+  bool keeping_ = false;
+  QHash<QString, KeptExam> kept_;  // by EXAM_ID
 };
 
 } // namespace quenda::plan

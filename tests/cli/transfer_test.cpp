@@ -1,3 +1,4 @@
+#include "cli/transfer_progress.h"
 #include "cli_fixture.h"
 #include "db/connection.h"
 #include "db/table.h"
@@ -200,6 +201,45 @@ TEST_F(TransferTest, ATestOnADayItsExamHasOneIsTakenOnlyAsARetest) {
 
   ASSERT_EQ(runInPlant({"import", "history", twice, "--allow-same-day"}).code, 0);
   EXPECT_EQ(exported("history").count("P-101B,FLOW,2021-01-01,"), 2);
+}
+
+// Tests imported after later ones are walked among them: the plant ends as one file in date
+// order leaves it.
+TEST_F(TransferTest, HistoryImportedInPartsEndsAsInOneFile) {
+  preparePlant();
+  for (const QString &kind : kKinds.mid(0, 5)) ASSERT_EQ(runInPlant({"import", kind, fixture(kind)}).code, 0);
+  const QString header = "Component_Number,EXAM_CODE,Test_Date,Reference_Test,Measured_Value\n";
+  const QStringList tests = {"P-101A,FLOW,2020-04-01,true,1000", "P-101A,FLOW,2020-07-01,false,1105",
+                             "P-101A,FLOW,2020-10-01,false,1210", "P-101A,FLOW,2021-01-01,true,1100",
+                             "P-101A,FLOW,2021-04-01,false,1250", "V-201,LEAK,2020-05-01,false,1",
+                             "V-201,LEAK,2020-06-01,false,0", "V-201,LEAK,2020-07-01,false,1"};
+  ASSERT_EQ(runInPlant({"import", "history", writeFile("all.csv", header + tests.join('\n'))}).code, 0);
+  const QString whole = withoutRecordedOn(exported("history")) + exported("exams");
+
+  data = root.path() + "parts/";
+  preparePlant();
+  for (const QString &kind : kKinds.mid(0, 5)) ASSERT_EQ(runInPlant({"import", kind, fixture(kind)}).code, 0);
+  const QStringList later = {tests[2], tests[4], tests[7]}, earlier = {tests[0], tests[1], tests[3], tests[5], tests[6]};
+  ASSERT_EQ(runInPlant({"import", "history", writeFile("later.csv", header + later.join('\n'))}).code, 0);
+  const Result r = runInPlant({"import", "history", writeFile("earlier.csv", header + earlier.join('\n'))});
+  ASSERT_EQ(r.code, 0) << r.err.toStdString();
+  EXPECT_EQ(withoutRecordedOn(exported("history")) + exported("exams"), whole);
+}
+
+TEST(TransferProgress, ShowsRowsRateAndTimeLeftOnlyOnATerminal) {
+  QString text;
+  QTextStream err(&text);
+  {
+    quenda::cli::TransferProgress hidden(err, false);
+    hidden.update(1000, 0.5);
+  }
+  EXPECT_TRUE(text.isEmpty());
+  {
+    quenda::cli::TransferProgress shown(err, true);
+    shown.update(1000, 0.5);
+  }
+  EXPECT_TRUE(QRegularExpression("^\\r1000 rows, \\d+ rows/s, \\d+ s left *\\n$").match(text).hasMatch())
+      << text.toStdString();
 }
 
 TEST_F(TransferTest, TimeoutStopsALongQuery) {

@@ -103,3 +103,37 @@ TEST_F(RecordLocksTest, ExclusiveAndSharedOpensExcludeEachOther) {
   locks.openTable("PLANT", false, &ownerB);
   EXPECT_EQ(errorCode([&] { locks.openTable("PLANT", true, &ownerB); }), ErrorCode::TableInUse);
 }
+
+// A transaction that has held many rows holds the whole row range as one lock (the kernel's
+// cost per lock grows with the locks held): no other workstation locks a row until it ends,
+// then only the rows a dataset here still holds stay locked.
+TEST_F(RecordLocksTest, ATransactionHoldingManyRowsHoldsThemAsOne) {
+  RecordLocks &locks = db.locks();
+  const QString refused = QString("refused %1").arg(ErrorCode::RecordLocked);
+  const auto holdMany = [&] {
+    locks.beginTransaction();
+    for (int i = 0; i < RecordLocks::kRowsHeldAsOne; ++i) {
+      locks.lockRow("HISTORY", 1000 + i, &ownerA);
+      locks.unlockRow("HISTORY", 1000 + i, &ownerA);  // kept to the end
+    }
+  };
+  locks.lockRow("EXAMS", 1, &ownerB);  // a dataset holding its row across the transaction
+  holdMany();
+  ChildProcess during;
+  EXPECT_EQ(during.start({"lock", dir.path(), "COMPONENTS", "7"}), refused) << "a row the transaction never held";
+  locks.endTransaction();
+  ChildProcess freed, stillHeld;
+  EXPECT_EQ(freed.start({"lock", dir.path(), "HISTORY", "1000"}), "ready");
+  EXPECT_EQ(stillHeld.start({"lock", dir.path(), "EXAMS", "1"}), refused);
+  freed.kill();
+
+  // Another workstation holding a row keeps it: the transaction holds its rows one by one.
+  ChildProcess before;
+  ASSERT_EQ(before.start({"lock", dir.path(), "COMPONENTS", "7"}), "ready");
+  holdMany();
+  ChildProcess later;
+  EXPECT_EQ(later.start({"lock", dir.path(), "COMPONENTS", "8"}), "ready");
+  EXPECT_EQ(errorCode([&] { locks.lockRow("HISTORY", 1000, &ownerB); }), 0) << "kept rows serve every owner here";
+  locks.endTransaction();
+  EXPECT_EQ(errorCode([&] { locks.lockRow("COMPONENTS", 7, &ownerA); }), ErrorCode::RecordLocked);
+}
