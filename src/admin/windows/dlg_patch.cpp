@@ -23,6 +23,7 @@ TdlgPatch::TdlgPatch(TdmOps &dm, ProxyPasswords &passwords, QWidget *parent)
     : QDialog(parent), dm_(dm), passwords_(passwords), ui_(std::make_unique<Ui::TdlgPatch>()) {
   ui_->setupUi(this);
   setWindowTitle("Update " + ApplicationTitle());
+  ui_->TabSet1->setExpanding(false);
   ui_->TabSet1->addTab("Program Updates");
   ui_->TabSet1->addTab("Standard Report Updates");
   aniCheck_ = new SearchAnimation(this);
@@ -90,7 +91,7 @@ void TdlgPatch::setState(int state) {
   if (state == 2) ui_->lblCheck->setText(program ? offer_.programText() : offer_.reportsText());
   if (state == 3) ui_->lblCheck->setText(update_text::kMostRecent);
   ui_->btnGet->setEnabled(state == 2);
-  ui_->lblDownload->setVisible(state >= 4);
+  if (state < 4) ui_->lblDownload->clear();
   ui_->lblPatchLocation->setVisible(state >= 5);
   if (state == 4) ui_->lblDownload->setText("Downloading update...");
   if (state >= 5) {
