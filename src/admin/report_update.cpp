@@ -1,4 +1,5 @@
 #include "admin/report_update.h"
+#include "admin/archive_entries.h"
 #include "admin/archive_progress.h"
 #include "admin/update_channel.h"
 #include "admin/update_signature.h"
@@ -19,11 +20,7 @@
 #include <QScopedValueRollback>
 #include <QTemporaryDir>
 #include <fcntl.h>
-#include <memory>
-#include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 namespace quenda {
 
@@ -33,15 +30,6 @@ constexpr char kTable[] = "STDREPORTS.ADT";
 constexpr zip_uint64_t kMaxDatabaseSize = 256ull * 1024 * 1024;
 
 [[noreturn]] void fail(const QString &text) { throw std::runtime_error(text.toStdString()); }
-
-struct ZipCloser {
-  void operator()(zip_t *zip) const { zip_discard(zip); }
-};
-using Zip = std::unique_ptr<zip_t, ZipCloser>;
-struct ZipFileCloser {
-  void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
 // A name that stays inside the folder it is unpacked into.
 bool safeEntryName(const QString &name) {
@@ -57,13 +45,6 @@ bool safeEntryName(const QString &name) {
   return true;
 }
 
-bool isLink(zip_t *zip, zip_uint64_t index) {
-  zip_uint8_t system = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) < 0) return true;
-  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-}
-
 // The index of "StdReports.db" after every entry has been checked.
 zip_uint64_t checkEntries(zip_t *zip) {
   std::optional<zip_uint64_t> found;
@@ -71,7 +52,7 @@ zip_uint64_t checkEntries(zip_t *zip) {
   for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
     const char *raw = zip_get_name(zip, i, 0);
     const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!safeEntryName(name) || isLink(zip, i))
+    if (!safeEntryName(name) || IsLinkEntry(zip, i))
       fail(QString("The archive holds an entry that cannot be unpacked: [%1].").arg(name));
     if (name == kReportUpdateEntry) found = i;
     else if (name.section('/', -1).startsWith("StdReports.", Qt::CaseInsensitive))
@@ -79,20 +60,6 @@ zip_uint64_t checkEntries(zip_t *zip) {
   }
   if (!found) fail(QString("The archive holds no [%1].").arg(kReportUpdateEntry));
   return *found;
-}
-
-void checkIntegrity(const QString &file) {
-  sqlite3 *db = nullptr;
-  QString result;
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-      result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db);
-  if (result != "ok") fail(QString("[%1] in the archive is damaged.").arg(kReportUpdateEntry));
 }
 
 void writeEntry(zip_t *zip, zip_uint64_t index, zip_uint64_t size, const QString &target, ArchiveProgress *progress) {
@@ -146,7 +113,7 @@ void UnpackReportUpdate(const QString &archive, const QString &folder, ArchivePr
   if (!QDir().mkpath(folder)) fail(QString("Unable to create the folder [%1].").arg(folder));
   const QString database = folder + db::Connection::databaseFileName();
   writeEntry(zip.get(), index, stat.size, database, progress);
-  checkIntegrity(database);
+  if (!DatabaseFileIntact(database)) fail(QString("[%1] in the archive is damaged.").arg(kReportUpdateEntry));
   if (progress) progress->finished();
 }
 
