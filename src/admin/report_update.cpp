@@ -4,6 +4,7 @@
 #include "admin/update_channel.h"
 #include "admin/update_signature.h"
 #include "base/day_numbers.h"
+#include "base/ini_file.h"
 #include "base/path_helpers.h"
 #include "base/prompts.h"
 #include "db/catalog.h"
@@ -123,6 +124,8 @@ ReportMerge MergeReportUpdate(TdmOps &dm, db::Connection &update, bool replace) 
   const QString filter = templates.filter();
   const bool filtered = templates.isFiltered();
   const auto restore = qScopeGuard([&] {
+    // A row that failed half-way is dropped; the transaction takes back the others.
+    if (templates.isEditing()) templates.cancel();
     templates.setIndexName(index);
     templates.setFilter(filter);
     templates.setFiltered(filtered);
@@ -191,6 +194,11 @@ std::optional<ReportMerge> InstallReportUpdate(TdmOps &dm, const ReportInstall &
     adcUpdate.disconnectDatabase();
   } catch (const db::DbError &e) {
     SQLErrorBox("Update Reports", e.message());
+    return std::nullopt;
+  } catch (const IniFileError &e) {
+    // Merged, but not noted: the same update is offered again, and merging it again changes
+    // nothing.
+    ErrorBox(e.text());
     return std::nullopt;
   }
   status("Reports update completed!");

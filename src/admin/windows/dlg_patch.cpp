@@ -14,6 +14,7 @@
 #include "shell/windows/user_guide.h"
 #include "ui_dlg_patch.h"
 #include "widgets/run_guarded.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -277,6 +278,11 @@ void TdlgPatch::installReports() {
 }
 
 bool ExecuteUpdate(TdmOps &dm, QWidget *parent) {
+  // Updates land in the data folder: without one there is nowhere to put them.
+  if (dm.DataPath().isEmpty() || !QDir().mkpath(dm.UpdatePath())) {
+    ErrorBox(QString("Unable to create Updates folder [%1].").arg(dm.UpdatePath()));
+    return false;
+  }
   TdlgPatch dialog(dm, desktopProxyPasswords(), parent);
   return dialog.exec() == QDialog::Accepted;
 }

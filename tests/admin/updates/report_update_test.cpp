@@ -183,3 +183,28 @@ TEST_F(ReportUpdateTest, AnArchiveChangedAfterSigningIsDeletedUnmerged) {
   EXPECT_FALSE(QFile::exists(archive));
   EXPECT_EQ(title(kNew), "(missing)");
 }
+
+TEST_F(ReportUpdateTest, AReportHeldByAnotherWorkstationStopsTheWholeMerge) {
+  makeUpdate();
+  ASSERT_TRUE(install(false));
+  const QString shippedTitle = title(kRevised);
+  // Our copy of the new report is older than the update's, so both would be replaced.
+  db::Connection other;
+  other.setPath(dm->DataPath());
+  other.connectDatabase();
+  db::Table held(other, "STDREPORTS.ADT");
+  held.open();
+  ASSERT_TRUE(held.locate("RecNo", kNew));
+  held.edit();
+  held.fieldByName("Modified").setValue(kShipped);
+  held.post();
+  held.edit();  // and the other workstation keeps it
+
+  prompter.clear();
+  EXPECT_FALSE(install(true));
+  ASSERT_EQ(prompter.texts().size(), 1);
+  EXPECT_TRUE(prompter.texts()[0].startsWith("Update Reports failed!")) << prompter.texts()[0].toStdString();
+  EXPECT_EQ(title(kRevised), shippedTitle);
+  EXPECT_EQ(dm->tblReportTemplates.state(), db::DatasetState::Browse);
+  held.cancel();
+}
