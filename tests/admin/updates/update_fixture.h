@@ -73,5 +73,5 @@ public:
   std::unique_ptr<UpdateServer> server;
 };
 
-// A program description offering version 10.0.4 (the build is 10.0.3).
+// A program description offering version 10.0.release (the build is 10.0.3).
 QByteArray ProgramDescription(int release, const QString &fileName = "quenda_10.0.4_amd64.deb", const QString &sizeKB = "2048");
