@@ -26,6 +26,8 @@ struct ProcessAudit {
   std::mutex mutex;
   AuditPlan plan;
   QString user = qEnvironmentVariable("USER");
+  QString reason;
+  bool enabled = true;
   const QString workstation = QSysInfo::machineHostName();
 };
 
@@ -78,7 +80,11 @@ void auditWorkstation(sqlite3_context *call, int, sqlite3_value **) {
 }
 
 void auditReason(sqlite3_context *call, int, sqlite3_value **) {
-  resultText(call, contextOf(call).reason);
+  const QString &own = contextOf(call).reason;
+  if (!own.isEmpty()) return resultText(call, own);
+  ProcessAudit &process = processAudit();
+  const std::lock_guard lock(process.mutex);
+  resultText(call, process.reason);
 }
 
 void auditCause(sqlite3_context *call, int, sqlite3_value **) {
@@ -190,6 +196,17 @@ QString auditInsert(const QString &table, const Naming &naming, const QString &f
            where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
+// Whether every field the naming reads of the row ("R.Field") is one of fields.
+bool readsOnly(const AuditedTable &naming, const QList<FieldDef> &fields) {
+  static const QRegularExpression read(QStringLiteral("\\bR\\.(\\w+)"));
+  QStringList have;
+  for (const FieldDef &f : fields) have << f.name.toLower();
+  for (const QString &e : QStringList{naming.key, naming.component, naming.sheet} + naming.detail)
+    for (auto it = read.globalMatch(e); it.hasNext();)
+      if (!have.contains(it.next().captured(1).toLower())) return false;
+  return true;
+}
+
 QString triggerName(const QString &kind, const QString &table) {
   return quoteIdentifier(QStringLiteral("__audit_%1_%2").arg(kind, table));
 }
@@ -211,10 +228,22 @@ void setAuditPlan(const AuditPlan &plan) {
   process.plan = plan;
 }
 
+void setAuditEnabled(bool enabled) {
+  ProcessAudit &process = processAudit();
+  const std::lock_guard lock(process.mutex);
+  process.enabled = enabled;
+}
+
 void setAuditUser(const QString &user) {
   ProcessAudit &process = processAudit();
   const std::lock_guard lock(process.mutex);
   process.user = user.trimmed();
+}
+
+void setAuditReason(const QString &reason) {
+  ProcessAudit &process = processAudit();
+  const std::lock_guard lock(process.mutex);
+  process.reason = reason.trimmed();
 }
 
 std::optional<QString> auditReasonText(const QString &typed) {
@@ -229,15 +258,17 @@ AuditTrail::AuditTrail(Connection &connection)
 AuditTrail::~AuditTrail() = default;
 
 void AuditTrail::install() {
+  bool enabled = true;
   {
     ProcessAudit &process = processAudit();
     const std::lock_guard lock(process.mutex);
     plan_ = process.plan;
+    enabled = process.enabled;
   }
   registerFunctions(connection_.handle(), context_);
   Catalog &catalog = connection_.catalog();
   active_ = false;
-  if (!catalog.tableExists(QLatin1String(kAuditTable))) return;
+  if (!enabled || !catalog.tableExists(QLatin1String(kAuditTable))) return;
   QStringList have;
   for (const FieldDef &f : catalog.fields(QLatin1String(kAuditTable))) have << f.name.toLower();
   for (const QString &name : auditFieldNames())
@@ -250,22 +281,31 @@ void AuditTrail::install() {
                          .arg(triggerName(QStringLiteral("keep_%1").arg(QLatin1String(event)), QLatin1String(kAuditTable)),
                               QLatin1String(event), audit),
                      {}, QStringLiteral("Protecting the audit trail"));
-  for (const QString &table : catalog.listTables())
-    if (table.compare(QLatin1String(kAuditTable), Qt::CaseInsensitive) != 0 &&
-        !plan_.skippedTables.contains(table, Qt::CaseInsensitive))
-      installTable(table);
+  for (const QString &table : catalog.listTables()) {
+    if (table.compare(QLatin1String(kAuditTable), Qt::CaseInsensitive) == 0 ||
+        plan_.skippedTables.contains(table, Qt::CaseInsensitive))
+      continue;
+    AuditedTable naming{.table = table};
+    for (const AuditedTable &t : plan_.tables)
+      if (t.table.compare(table, Qt::CaseInsensitive) == 0) naming = t;
+    // An older database whose structure check has not yet added a field the naming reads is
+    // audited by the row's identity until the check runs and installs again.
+    if (!readsOnly(naming, catalog.fields(table))) naming = AuditedTable{.table = table, .secretFields = naming.secretFields};
+    installTable(table, naming);
+  }
   active_ = true;
 }
 
-void AuditTrail::installTable(const QString &table) {
-  AuditedTable naming{.table = table};
-  for (const AuditedTable &t : plan_.tables)
-    if (t.table.compare(table, Qt::CaseInsensitive) == 0) naming = t;
+void AuditTrail::installTable(const QString &table, const AuditedTable &naming) {
   const auto named = [&](const QString &row) {
     const auto expr = [&](const QString &e) { return e.isEmpty() ? QStringLiteral("NULL") : rowExpression(e, row); };
+    QStringList detail;
+    for (const QString &part : naming.detail) detail << expr(part);
     return Naming{naming.key.isEmpty() ? row + QLatin1Char('.') + quoteIdentifier(QLatin1String(kRowIdColumn))
                                        : rowExpression(naming.key, row),
-                  expr(naming.component), expr(naming.detail), expr(naming.sheet)};
+                  expr(naming.component),
+                  detail.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("audit_join(%1)").arg(detail.join(QStringLiteral(", "))),
+                  expr(naming.sheet)};
   };
   const QList<FieldDef> fields = connection_.catalog().fields(table);
   const auto fieldList = [&](const QString &row) {
@@ -342,6 +382,10 @@ qint64 AuditTrail::lastWritten() const {
   return context_->lastWritten;
 }
 
+bool AuditTrail::hasCause() const {
+  return context_->cause.has_value();
+}
+
 AuditReason::AuditReason(Connection &connection, const QString &reason)
     : context_(connection.audit().context_), previous_(context_->reason) {
   const std::optional<QString> text = auditReasonText(reason);
@@ -356,6 +400,11 @@ AuditReason::~AuditReason() {
 AuditCause::AuditCause(Connection &connection)
     : context_(connection.audit().context_), previous_(context_->cause) {
   if (!context_->cause) context_->cause = context_->lastWritten;
+}
+
+AuditCause::AuditCause(Connection &connection, qint64 cause)
+    : context_(connection.audit().context_), previous_(context_->cause) {
+  if (!context_->cause) context_->cause = cause;
 }
 
 AuditCause::~AuditCause() {

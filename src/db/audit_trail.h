@@ -20,7 +20,7 @@ struct AuditedTable {
   QString table{};
   QString key{};        // the record key; empty: the row's hidden identity
   QString component{};  // the component number the row belongs to
-  QString detail{};     // the rest of a readable identification (exam code, test date, ...)
+  QStringList detail{};  // the rest of a readable identification (exam code, test date, ...)
   QString sheet{};      // the number of the data sheet the row belongs to
   QStringList secretFields{};  // a change is recorded, its values never (password hashes)
 };
@@ -35,9 +35,15 @@ struct AuditPlan {
 
 // For connections made from now on.
 void setAuditPlan(const AuditPlan &plan);
+// Whether connections made from now on keep the trail (on unless switched off). Only the
+// benchmarks switch it off, to measure what the trail costs.
+void setAuditEnabled(bool enabled);
 // The name written as the user of a change by every connection of this process that was
 // given none of its own (the operating system's user until the program's user logs in).
 void setAuditUser(const QString &user);
+// The reason written with every change of this process that is given none of its own (the
+// batch tool's --reason); empty: none.
+void setAuditReason(const QString &reason);
 
 // The audit trail of one connection. Every insert, update and delete of an audited table,
 // whether a dataset posts it or SQL makes it, writes its audit rows in the same statement,
@@ -66,13 +72,15 @@ public:
   QString reason() const;
   // The number of the last audit row this connection wrote; 0 before the first.
   qint64 lastWritten() const;
+  // Whether an AuditCause lives: the changes now made are consequences of another.
+  bool hasCause() const;
 
   struct Context;
 
 private:
   friend class AuditReason;
   friend class AuditCause;
-  void installTable(const QString &table);
+  void installTable(const QString &table, const AuditedTable &naming);
 
   Connection &connection_;
   std::shared_ptr<Context> context_;
@@ -100,6 +108,8 @@ private:
 class AuditCause {
 public:
   explicit AuditCause(Connection &connection);
+  // The changes follow from the change whose (last) audit row has this number.
+  AuditCause(Connection &connection, qint64 cause);
   ~AuditCause();
   AuditCause(const AuditCause &) = delete;
   AuditCause &operator=(const AuditCause &) = delete;

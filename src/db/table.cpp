@@ -1,4 +1,5 @@
 #include "db/table.h"
+#include "db/audit_trail.h"
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/data_source.h"
@@ -376,6 +377,9 @@ void Table::endEdit(qint64 rowId) {
 
 qint64 Table::writeRecord(bool isNew, qint64 rowId, const QVector<QVariant> &values,
                           const QBitArray &changed) {
+  const QString reason = std::exchange(changeReason_, QString());
+  std::optional<AuditReason> because;
+  if (!reason.isEmpty()) because.emplace(connection_, reason);
   return busyCountsAsLock(tableName_, [&] { return write(isNew, rowId, values, changed); });
 }
 
@@ -442,6 +446,9 @@ void Table::rememberWritten(bool isNew, qint64 rowId, const QBitArray &columns, 
 }
 
 void Table::removeRow(const Row &row) {
+  const QString reason = std::exchange(changeReason_, QString());
+  std::optional<AuditReason> because;
+  if (!reason.isEmpty()) because.emplace(connection_, reason);
   RecordLocks &locks = connection_.locks();
   const bool held = locks.holdsRow(tableName_, row.id, this);
   locks.lockRow(tableName_, row.id, this);

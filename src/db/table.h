@@ -78,6 +78,10 @@ public:
   void setMasterFields(const QString &fields);
   QString masterFields() const { return masterFields_; }
 
+  // The audit trail's reason for the next post or delete, forgotten once it is written or
+  // fails.
+  void setChangeReason(const QString &reason) { changeReason_ = reason; }
+
 protected:
   std::unique_ptr<DatasetCursor> openCursor() override;
   void closeCursor() override;
@@ -142,6 +146,7 @@ private:
   // Set while the open view reads nothing but the fields.
   std::unique_ptr<WrittenRow> written_;
   std::optional<Row> writtenRow_;
+  QString changeReason_;
 };
 
 } // namespace quenda::db

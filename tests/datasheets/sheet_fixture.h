@@ -45,8 +45,8 @@ public:
 // tables as the plan windows would have left them.
 class SheetFixture : public ShellFixture {
 protected:
-  quenda::TdmOps &openPlant() {
-    quenda::TdmOps &dm = preparedModule();
+  quenda::TdmOps &openPlant(const QList<int> &rights = {}) {
+    quenda::TdmOps &dm = preparedModule(rights);
     connect(dm);
     addPlant(dm, "ABC", "Abbey Creek");
     dm.SetPlant("ABC", "1", "Abbey Creek");

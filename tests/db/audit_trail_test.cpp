@@ -34,7 +34,7 @@ class AuditTest : public EngineTest {
 protected:
   void SetUp() override {
     AuditPlan plan;
-    plan.tables = {{.table = "PUMPS", .key = "R.P_ID", .component = "R.Number", .detail = "'pump'",
+    plan.tables = {{.table = "PUMPS", .key = "R.P_ID", .component = "R.Number", .detail = {"'pump'", "R.Flow"},
                     .secretFields = {"PASSWORD"}},
                    {.table = "SHEETS", .key = "R.SheetNo", .sheet = "R.SheetNo"}};
     plan.skippedTables = {"T_WORK"};
@@ -77,7 +77,7 @@ TEST_F(AuditTest, EveryWayOfChangingARowWritesExactlyItsAuditRows) {
             QStringList{"0"});
   EXPECT_EQ(column("SELECT UserName || '|' || TableName || '|' || Record_Key || '|' || Identification || '|' || "
                    "(Workstation IS NOT NULL) || '|' || length(Changed_On) FROM AUDIT_TRAIL WHERE AuditNo = 5"),
-            QStringList{"ANNA|PUMPS|P1|P-101 / pump|1|23"});
+            QStringList{"ANNA|PUMPS|P1|P-101 / pump / 14|1|23"});
 
   const int before = auditRows(db).size();
   {
