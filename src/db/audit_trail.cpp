@@ -25,7 +25,7 @@ namespace {
 struct ProcessAudit {
   std::mutex mutex;
   AuditPlan plan;
-  QString user = qEnvironmentVariable("USER");
+  QString user = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME", QStringLiteral("(unknown)")));
   QString reason;
   bool enabled = true;
   const QString workstation = QSysInfo::machineHostName();

@@ -11,6 +11,7 @@
 
 namespace quenda::db {
 
+class AuditReason;
 class Connection;
 class RowWindow;
 class TableRowSource;
@@ -104,6 +105,8 @@ private:
     Field *field = nullptr;  // the field the term reads, when it is a plain field
   };
   void requireClosed(const char *what) const;
+  // The reason set for this write, given to the audit trail while scope lives.
+  void takeChangeReason(std::optional<AuditReason> &scope);
   qint64 write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed);
   // The INSERT (or UPDATE) of exactly these columns, prepared once per open view.
   Statement &writeStatement(bool isNew, const QBitArray &columns);
