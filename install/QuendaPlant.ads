@@ -188,6 +188,9 @@ FIELD SURV_ID|CHARACTER|15|0;
 FIELD Logged|LOGICAL|1|0;
 FIELD LoggedOn|DATE|4|0;
 FIELD LoggedBy|CHARACTER|25|0;
+FIELD ReviewedBy|CHARACTER|25|0;
+FIELD ReviewedOn|TIMESTAMP|8|0;
+FIELD Review_Comment|MEMO|9|0;
 FIELD_END
 INDEX PRIMARY|SheetNo||[]
 INDEX_END
@@ -237,6 +240,31 @@ TABLE_BEGIN
 TABLE Rev.ADT
 FIELD DBVersion|INTEGER|4|0;
 FIELD_END
+INDEX_END
+
+Audit trail: every change made to the tables, written with the change, never changed.
+TABLE_BEGIN
+TABLE AUDIT_TRAIL.adt
+FIELD AuditNo|INTEGER|4|0;
+FIELD Changed_On|TIMESTAMP|8|0;
+FIELD UserName|CHARACTER|25|0;
+FIELD Workstation|CHARACTER|64|0;
+FIELD TableName|CHARACTER|40|0;
+FIELD Record_Key|CHARACTER|20|0;
+FIELD Component_Number|CHARACTER|15|0;
+FIELD SheetNo|INTEGER|4|0;
+FIELD Identification|CHARACTER|80|0;
+FIELD Field_Name|CHARACTER|40|0;
+FIELD Old_Value|MEMO|9|0;
+FIELD New_Value|MEMO|9|0;
+FIELD Operation|CHARACTER|13|0;
+FIELD Reason|MEMO|9|0;
+FIELD Caused_By|INTEGER|4|0;
+FIELD Hash|CHARACTER|64|0;
+FIELD_END
+INDEX BYRECORD|TableName;Record_Key||[]
+INDEX BYCOMPONENT|Component_Number||[]
+INDEX BYSHEET|SheetNo||[]
 INDEX_END
 
 Session tables: rows of every workstation, kept apart by SessionID.

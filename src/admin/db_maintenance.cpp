@@ -13,6 +13,7 @@
 #include "db/deleted_rows.h"
 #include "shell/data_module.h"
 #include "shell/shell_ui.h"
+#include "storage/audit_check.h"
 #include "storage/alias_file.h"
 #include "storage/exclusive_use.h"
 #include "storage/structure_check.h"
@@ -158,6 +159,8 @@ void DbMaintenance::checkDatabase(db::Connection &connection, const QString &fol
       if (plant) dm_.UpdatePlantRevision(folder, revision);
       else dm_.UpdateOpsRevision(folder, revision);
     }
+    log("Checking the audit trail...");
+    log(storage::CheckAuditTrail(folder).text);
   } catch (const std::exception &) {
     log("Exception occured during table check!");
   }

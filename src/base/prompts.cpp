@@ -52,6 +52,22 @@ void AnswerOpenCancelQuestionsYes() {
   if (openCancelQuestions > 0) cancelQuestionsAnsweredYes = true;
 }
 
+namespace {
+QString givenChangeReason;
+} // namespace
+
+std::optional<QString> AskChangeReason() {
+  if (!givenChangeReason.isEmpty()) return givenChangeReason;
+  for (;;) {
+    const std::optional<QString> typed = prompter().input("Reason for change", "Reason for change:", {});
+    if (!typed) return std::nullopt;
+    if (!typed->trimmed().isEmpty()) return typed->trimmed();
+    ErrorBox("A reason for the change is required.");
+  }
+}
+
+void SetGivenChangeReason(const QString &reason) { givenChangeReason = reason.trimmed(); }
+
 void ErrorBox(const QString &text) { ask(text, MsgIcon::Error, MsgButton::Ok); }
 
 void InformationBox(const QString &text) { ask(text, MsgIcon::Information, MsgButton::Ok); }

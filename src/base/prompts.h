@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 namespace quenda {
 
@@ -31,5 +32,12 @@ bool ConfirmYesNo(const QString &text);
 // keyboardVerifyDeletes is set, the user must type "Yes" (any case); then, for a cascade, a
 // last warning that dependent records go too. True when the erase may go ahead.
 bool ConfirmErase(const QString &what, bool cascade, bool alwaysVerify, bool keyboardVerifyDeletes);
+
+// Asks "Reason for change:" until something but blanks is typed (a blank answer is refused
+// with a message); nullopt when cancelled. A reason given beforehand (the batch tool's
+// --reason) answers without asking.
+std::optional<QString> AskChangeReason();
+// The reason every AskChangeReason() of this process answers with; empty: ask.
+void SetGivenChangeReason(const QString &reason);
 
 } // namespace quenda

@@ -17,6 +17,7 @@ const char *kCommonHelp =
     "  --plant CODE        the plant, with --unit UNIT (1 to 4, default 1)\n"
     "  --user NAME         log in as NAME; the password comes from QUENDA_PASSWORD or is asked\n"
     "  --timeout SECONDS   stop a query still running when the command has run that long\n"
+    "  --reason TEXT       the reason for change written with every change the command makes\n"
     "  --help              what a command does\n"
     "Exit codes: 0 done, 1 bad input or refused by a rule, 2 usage error, 3 login or rights\n"
     "refused, 4 a record locked by another workstation.\n";

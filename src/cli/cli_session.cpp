@@ -1,7 +1,9 @@
 #include "cli/cli_session.h"
 #include "base/data_folder_lock.h"
 #include "base/path_helpers.h"
+#include "base/prompts.h"
 #include "cli/exit_codes.h"
+#include "db/audit_trail.h"
 #include "shell/data_module.h"
 #include "shell/messages.h"
 #include "shell/session_folders.h"
@@ -30,6 +32,12 @@ CliSession::CliSession(CliContext &context, const CommandLine &line)
     const double seconds = text->toDouble(&ok);
     if (!ok || seconds <= 0 || seconds > 1e6) throw CliFailure(kUsage, "--timeout is a number of seconds above 0");
     deadline_ = QDeadlineTimer(qint64(seconds * 1000 + 0.5));
+  }
+  if (const std::optional<QString> text = line.value("reason")) {
+    const std::optional<QString> reason = db::auditReasonText(*text);
+    if (!reason) throw CliFailure(kUsage, "--reason must say why: blanks alone are refused");
+    SetGivenChangeReason(*reason);
+    db::setAuditReason(*reason);
   }
   SessionFolders folders = SessionFolders::forExecutable(context.programDir);
   dataFolder_ = IncludeBackslash(QFileInfo(line.valueOr("data", workstationDataPath(folders))).absoluteFilePath());
@@ -60,6 +68,8 @@ CliSession::~CliSession() {
     // Closing after a failure: the failure is what the user hears about.
   }
   dm_.reset();
+  SetGivenChangeReason({});
+  db::setAuditReason({});
   setShellUi(nullptr);
   setPrompter(nullptr);
 }

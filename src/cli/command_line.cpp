@@ -6,9 +6,9 @@ namespace quenda::cli {
 namespace {
 const QSet<QString> kValueOptions = {"data", "plant", "unit", "user", "rights", "filter", "format", "o",
                                      "surveillance", "date", "remarks", "exam", "last", "size", "seed", "timeout",
-                                     "proxy", "key", "public"};
+                                     "proxy", "key", "public", "reason", "since", "component"};
 const QSet<QString> kFlags = {"help", "dry-run", "repair", "force", "allow-same-day", "reports", "replace"};
-const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help", "timeout"};
+const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help", "timeout", "reason"};
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &args) {

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/demo_plant.h"
 #include "cli/exit_codes.h"
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr const char *kDemoUser = "DEMO";
 constexpr const char *kDemoPlant = "DEM";
+constexpr const char *kReviewer = "REVIEWER";
 
 int runDemo(CliContext &context, const CommandLine &line, const QStringList &) {
   bool seedOk = true;
@@ -59,13 +61,24 @@ int runDemo(CliContext &context, const CommandLine &line, const QStringList &) {
     if (context.progress) context.err << "Importing " << kind << "..." << Qt::endl;
     step({"import", kind, files.filePath(kind + ".csv")}, true);
   }
-  const QString sheet = step({"sheet", "new", "--surveillance", demo.sheetProcedure, "--date", demo.sheetDate,
-                              "--remarks", "Quarterly test"}, true);
-  step({"sheet", "fill", sheet, files.filePath("sheet.csv")}, true);
+  const QString reviewerPassword =
+      step({"user", "add", kReviewer, "--rights", "tsTSOpn,tsTSRev,itCOOpn,itRPRun,tsRPRun"}, false);
+  const auto filledSheet = [&](const QString &date) {
+    const QString sheet =
+        step({"sheet", "new", "--surveillance", demo.sheetProcedure, "--date", date, "--remarks", "Quarterly test"}, true);
+    step({"sheet", "fill", sheet, files.filePath("sheet.csv")}, true);
+    return sheet;
+  };
+  // The day before's run is logged and awaits review by somebody else than its logger.
+  const QString logged = filledSheet(QDate::fromString(demo.sheetDate, Qt::ISODate).addDays(-1).toString(Qt::ISODate));
+  step({"sheet", "log", logged}, true);
+  const QString sheet = filledSheet(demo.sheetDate);
 
   context.out << "Sample plant " << kDemoPlant << " unit 1 (Demo Station) is ready.\n"
               << "Log in as " << kDemoUser << " with the password " << password << ".\n"
-              << "Open data sheet: " << sheet << " (" << demo.sheetProcedure << ")." << Qt::endl;
+              << "Open data sheet: " << sheet << " (" << demo.sheetProcedure << ").\n"
+              << "Awaiting review: data sheet " << logged << ", logged by " << kDemoUser << "; log in as " << kReviewer
+              << " with the password " << reviewerPassword << " to review it." << Qt::endl;
   return kDone;
 }
 
@@ -76,8 +89,8 @@ QList<Command> DemoCommands() {
       {"demo", "demo [--data DIR] [--seed N]",
        "Creates a sample plant DEM unit 1 (\"Demo Station\") in the data folder: 20 pumps and 20 valves\n"
        "with their exams, years of quarterly tests with alerts, a new baseline after an overhaul, a\n"
-       "pump wearing out (P-101B), two surveillances and one open data sheet, and the account DEMO\n"
-       "with every right; prints its password. The administrator password of the data folder comes\n"
+       "pump wearing out (P-101B), two surveillances, one open data sheet and one logged that awaits\n"
+       "review, the account DEMO with every right and REVIEWER who reviews; prints their passwords. The administrator password of the data folder comes\n"
        "from QUENDA_ADMIN_PASSWORD (a new data folder: the factory password). The same seed gives the\n"
        "same plant.",
        {"seed"}, 0, 0, runDemo},

@@ -4,6 +4,9 @@
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "shell/data_module.h"
+#include "cli/csv.h"
+#include "storage/audit_check.h"
+#include "storage/audit_rows.h"
 #include "storage/structure_check.h"
 #include <QFileInfo>
 
@@ -31,9 +34,30 @@ int runCheck(CliContext &context, const CommandLine &line, const QStringList &) 
     context.out << (good ? (repair ? "Structure matches (repaired where needed)." : "Structure matches.")
                          : "Structure differs: run \"quenda-cli check --repair\".")
                 << Qt::endl;
-    allGood = allGood && good;
+    const storage::AuditTrailCheck audit = storage::CheckAuditTrail(folder);
+    context.out << audit.text << Qt::endl;
+    allGood = allGood && good && audit.intact;
   }
   return allGood ? kDone : kBadInput;
+}
+
+// The audit trail of the plant/unit (or, without --plant, of the data folder) as CSV.
+int runAudit(CliContext &context, const CommandLine &line, const QStringList &) {
+  storage::AuditRowFilter filter;
+  if (const std::optional<QString> since = line.value("since")) {
+    filter.since = QDate::fromString(*since, Qt::ISODate);
+    if (!filter.since.isValid()) throw CliFailure(kUsage, "--since is a date YYYY-MM-DD");
+  }
+  filter.component = line.valueOr("component", QString()).trimmed();
+  const bool plant = line.value("plant").has_value();
+  if (!filter.component.isEmpty() && !plant) throw CliFailure(kUsage, "--component needs --plant");
+  CliSession session(context, line);
+  session.open(plant);
+  session.requireRight(apDMOpn);
+  db::Connection &connection = plant ? session.dm().adcPlant : session.dm().adcOps;
+  context.out << CsvLine(storage::AuditColumnTitles());
+  for (const QStringList &row : storage::ReadAuditRows(connection, filter)) context.out << CsvLine(row);
+  return kDone;
 }
 
 } // namespace
@@ -45,6 +69,11 @@ QList<Command> MaintenanceCommands() {
        "structure files, printing the progress texts; --repair creates missing tables and rebuilds\n"
        "differing ones, keeping a copy of each in the folder's Backup. Exit code 1 when a table differs.",
        {"repair"}, 0, 0, runCheck},
+      {"audit", "audit [--plant CODE --unit UNIT] [--since YYYY-MM-DD] [--component NUMBER]",
+       "Writes the audit trail as CSV: every change with its time (UTC), user, workstation, record, field,\n"
+       "old and new value, reason and the change that caused it. The plant/unit's when --plant is given,\n"
+       "else the data folder's (users, plants, exam definitions, reports, options).",
+       {"since", "component"}, 0, 0, runAudit},
   };
 }
 

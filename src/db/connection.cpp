@@ -1,4 +1,5 @@
 #include "db/connection.h"
+#include "db/audit_trail.h"
 #include "db/catalog.h"
 #include "db/deleted_rows.h"
 #include "db/error_codes.h"
@@ -163,9 +164,12 @@ void Connection::connectDatabase() {
     catalog_ = std::make_unique<Catalog>(*this);
     deletedRows_ = std::make_unique<DeletedRows>(*this);
     catalog_->ensureCatalog();
+    audit_ = std::make_unique<AuditTrail>(*this);
+    audit_->install();
     Statement cache = prepare(QStringLiteral("PRAGMA cache_size"));
     cacheSize_ = cache.step() ? cache.value(0).toInt() : -2000;
   } catch (const DbError &error) {
+    audit_.reset();
     deletedRows_.reset();
     catalog_.reset();
     locks_.reset();
@@ -184,6 +188,7 @@ void Connection::disconnectDatabase() {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;
   }
+  audit_.reset();
   deletedRows_.reset();
   catalog_.reset();
   locks_.reset();
@@ -414,6 +419,11 @@ RecordLocks &Connection::locks() {
 DeletedRows &Connection::deletedRows() {
   requireConnected();
   return *deletedRows_;
+}
+
+AuditTrail &Connection::audit() {
+  requireConnected();
+  return *audit_;
 }
 
 } // namespace quenda::db

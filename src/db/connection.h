@@ -11,6 +11,7 @@ struct sqlite3;
 
 namespace quenda::db {
 
+class AuditTrail;
 class Catalog;
 class RecordLocks;
 class DeletedRows;
@@ -133,6 +134,7 @@ public:
   Catalog &catalog();
   RecordLocks &locks();
   DeletedRows &deletedRows();
+  AuditTrail &audit();
 
   sqlite3 *handle() const { return db_; }
 
@@ -166,6 +168,7 @@ private:
   std::unique_ptr<Catalog> catalog_;
   std::unique_ptr<RecordLocks> locks_;
   std::unique_ptr<DeletedRows> deletedRows_;
+  std::unique_ptr<AuditTrail> audit_;
   std::function<bool()> interruptCheck_;
   std::function<bool(const QString &)> hiddenTable_;
 };

@@ -323,6 +323,10 @@ void Dataset::leaveEditing() {
   editRowId_ = 0;
 }
 
+bool Dataset::isChanged(const Field &field) const {
+  return field.kind() == FieldKind::Data && field.slot() < changed_.size() && changed_.testBit(field.slot());
+}
+
 void Dataset::edit() {
   requireActive("edit");
   if (isEditing()) return;

@@ -111,6 +111,8 @@ public:
   void deleteRecord();
   // Whether the record being edited or inserted has changes.
   bool isModified() const { return modified_; }
+  // Whether the field's value was set since the edit began.
+  bool isChanged(const Field &field) const;
   virtual bool isReadOnly() const { return true; }
   bool canModify() const { return isActive() && !isReadOnly(); }
 

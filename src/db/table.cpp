@@ -1,4 +1,5 @@
 #include "db/table.h"
+#include "db/audit_trail.h"
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/data_source.h"
@@ -374,8 +375,15 @@ void Table::endEdit(qint64 rowId) {
   if (tableOpen_ && connection_.isConnected()) connection_.locks().unlockRow(tableName_, rowId, this);
 }
 
+void Table::takeChangeReason(std::optional<AuditReason> &scope) {
+  const QString reason = std::exchange(changeReason_, QString());
+  if (!reason.isEmpty()) scope.emplace(connection_, reason);
+}
+
 qint64 Table::writeRecord(bool isNew, qint64 rowId, const QVector<QVariant> &values,
                           const QBitArray &changed) {
+  std::optional<AuditReason> because;
+  takeChangeReason(because);
   return busyCountsAsLock(tableName_, [&] { return write(isNew, rowId, values, changed); });
 }
 
@@ -442,6 +450,8 @@ void Table::rememberWritten(bool isNew, qint64 rowId, const QBitArray &columns, 
 }
 
 void Table::removeRow(const Row &row) {
+  std::optional<AuditReason> because;
+  takeChangeReason(because);
   RecordLocks &locks = connection_.locks();
   const bool held = locks.holdsRow(tableName_, row.id, this);
   locks.lockRow(tableName_, row.id, this);

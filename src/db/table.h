@@ -11,6 +11,7 @@
 
 namespace quenda::db {
 
+class AuditReason;
 class Connection;
 class RowWindow;
 class TableRowSource;
@@ -78,6 +79,10 @@ public:
   void setMasterFields(const QString &fields);
   QString masterFields() const { return masterFields_; }
 
+  // The audit trail's reason for the next post or delete, forgotten once it is written or
+  // fails.
+  void setChangeReason(const QString &reason) { changeReason_ = reason; }
+
 protected:
   std::unique_ptr<DatasetCursor> openCursor() override;
   void closeCursor() override;
@@ -100,6 +105,8 @@ private:
     Field *field = nullptr;  // the field the term reads, when it is a plain field
   };
   void requireClosed(const char *what) const;
+  // The reason set for this write, given to the audit trail while scope lives.
+  void takeChangeReason(std::optional<AuditReason> &scope);
   qint64 write(bool isNew, qint64 rowId, const QVector<QVariant> &values, const QBitArray &changed);
   // The INSERT (or UPDATE) of exactly these columns, prepared once per open view.
   Statement &writeStatement(bool isNew, const QBitArray &columns);
@@ -142,6 +149,7 @@ private:
   // Set while the open view reads nothing but the fields.
   std::unique_ptr<WrittenRow> written_;
   std::optional<Row> writtenRow_;
+  QString changeReason_;
 };
 
 } // namespace quenda::db

@@ -10,10 +10,11 @@ WrittenRow::WrittenRow(Connection &connection, const QString &table, const QStri
 void WrittenRow::load() {
   plain_ = false;
   affinities_.clear();
+  // The audit trail's triggers write elsewhere and leave the row as it was written.
   Statement triggers = connection_.prepare(
       QStringLiteral("SELECT COUNT(*) FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 "
                      "COLLATE NOCASE UNION ALL SELECT name FROM sqlite_temp_master WHERE type = 'trigger' AND "
-                     "tbl_name = ?1 COLLATE NOCASE)"),
+                     "tbl_name = ?1 COLLATE NOCASE AND name NOT LIKE '\\_\\_audit\\_%' ESCAPE '\\')"),
       QStringLiteral("reading the triggers of table ") + table_);
   triggers.bind(1, table_);
   const bool triggered = triggers.step() && triggers.value(0).toLongLong() > 0;

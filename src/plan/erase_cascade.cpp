@@ -1,5 +1,6 @@
 #include "plan/erase_cascade.h"
 #include "base/prompts.h"
+#include "db/audit_trail.h"
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "db/controls_off.h"
@@ -39,11 +40,13 @@ void EraseCascade::requireExamFree(qint64 examRow, const QString &examId) {
   requireFree("SURVEILLANCE_STEPS", "EXAM_ID", examId);
 }
 
+// The record erased goes first, so that what hangs on it names its erasure as the cause.
 void EraseCascade::deleteExam(qint64 examRow, const QString &examId) {
+  removeRow("EXAMS", examRow);
+  const db::AuditCause cause(t_.plant);
   if (!examId.isEmpty())
     for (const char *table : {"HISTORY", "TESTSHEET_DATA", "SURVEILLANCE_STEPS"})
       t_.plant.exec(QString("DELETE FROM %1 WHERE EXAM_ID = ?").arg(table), {examId}, "erasing an exam");
-  removeRow("EXAMS", examRow);
 }
 
 void EraseCascade::removeRow(const QString &table, qint64 rowId) {
@@ -110,8 +113,9 @@ bool EraseCascade::eraseComponent() {
         for (const auto &[row, examId] : examsOfComponent()) requireExamFree(row, examId);
       },
       [&] {
-        for (const auto &[row, examId] : examsOfComponent()) deleteExam(row, examId);
         removeRow("COMPONENTS", componentRow);
+        const db::AuditCause cause(t_.plant);
+        for (const auto &[row, examId] : examsOfComponent()) deleteExam(row, examId);
       },
       {&t_.components, &t_.exams, &t_.history, &t_.survSteps, &t_.testSheetData});
 }
@@ -128,8 +132,9 @@ bool EraseCascade::eraseSurveillance() {
         RequireRowsFree(t_.plant, "SURVEILLANCE", {surveillanceRow});
       },
       [&] {
-        t_.plant.exec("DELETE FROM SURVEILLANCE_STEPS WHERE SURV_ID = ?", {survId}, "erasing a surveillance");
         removeRow("SURVEILLANCE", surveillanceRow);
+        const db::AuditCause cause(t_.plant);
+        t_.plant.exec("DELETE FROM SURVEILLANCE_STEPS WHERE SURV_ID = ?", {survId}, "erasing a surveillance");
       },
       {&t_.surveillance, &t_.survSteps});
 }

@@ -1,4 +1,5 @@
 #include "plan/exam_recalc.h"
+#include "db/audit_trail.h"
 #include "db/connection.h"
 #include "db/controls_off.h"
 #include "db/table.h"
@@ -64,6 +65,8 @@ void ExamRecalc::recalculate(qint64 startRow, bool all) {
   RequireRowsFree(t_.plant, "HISTORY", QVector<qint64>(h.ids.begin() + checkFrom, h.ids.end()));
 
   db::Transaction transaction(t_.plant);
+  // A recalculation follows the change just stored (a test edited, deleted or inserted).
+  const db::AuditCause cause(t_.plant);
   // Read again only when another workstation committed in between.
   if (t_.plant.dataVersion() != read) h = reader.all(examId);
   const bool startedEdit = !exams.isEditing();

@@ -1,8 +1,10 @@
 #include "plan/exam_rules.h"
 #include "base/record_key.h"
+#include "db/audit_trail.h"
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/table.h"
+#include "plan/change_reasons.h"
 #include "plan/exam_creation.h"
 #include "plan/plan_codes.h"
 #include "plan/plan_fields.h"
@@ -49,6 +51,11 @@ void ExamRules::wire() {
     d.fieldByName("Status").setValue(QString("N"));
   };
   exams.afterOpen = [this](db::Dataset &d) { wireFields(d); };
+  // What judges the logged tests changes only with a reason; a recalculation names its cause.
+  exams.beforePost = [stamp = std::move(exams.beforePost), this](db::Dataset &d) {
+    if (stamp) stamp(d);
+    if (!t_.plant.audit().hasCause() && ChangesJudgementOfLoggedTests(t_.exams)) RequireChangeReason(t_.exams);
+  };
 }
 
 void ExamRules::wireFields(db::Dataset &exams) {

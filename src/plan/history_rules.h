@@ -19,9 +19,12 @@ public:
   QString calcHistoryStatus() const;
 
 private:
+  void sendSheetBackForReview();
+
   const PlanTables &t_;
   const PlanHooks &hooks_;
   InsertSwitch insert_;
+  int changedSheet_ = 0;  // the sheet of the test being changed or deleted
 };
 
 } // namespace quenda::plan

@@ -1,5 +1,6 @@
 #include "plan/test_logger.h"
 #include "base/record_key.h"
+#include "db/audit_trail.h"
 #include "db/connection.h"
 #include "db/record_locks.h"
 #include "plan/plan_codes.h"
@@ -60,6 +61,7 @@ std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
   if (const auto kept = kept_.find(test.examId); kept != kept_.end()) {
     if (test.testDate.isValid() && test.testDate >= kept->exam.lastTestDate) return append(*kept, test);
     // A test among the exam's others: walked from the stored rows, the exam stored first.
+    const db::AuditCause cause(plant_, kept->cause);
     writeExam(kept->rowId, kept->exam, kept->intervalCount, kept->intervalUnit);
     kept_.erase(kept);
   }
@@ -84,11 +86,14 @@ std::optional<LoggedTest> TestLogger::log(const NewTest &test) {
   plant_.locks().requireRowsFree("HISTORY", rewritten);
 
   insertTest(test, compId, h.tests[size_t(logged.index)]);
+  // What the new test changes in the exam's other tests and in the exam is its consequence.
+  const db::AuditCause cause(plant_);
   TestWriter &writer = writerFor(logged.exam.testType);
   for (size_t i = size_t(first); i < h.ids.size(); ++i)
     if (int(i) != logged.index) writer.write(h.ids[i], h.tests[i]);
   if (keeping_)
-    kept_.insert(test.examId, {examRow, compId, logged.exam, exam_.integer("TF_Count"), exam_.text("TF_DM")});
+    kept_.insert(test.examId, {examRow, compId, logged.exam, exam_.integer("TF_Count"), exam_.text("TF_DM"),
+                               plant_.audit().lastWritten()});
   else
     writeExam(examRow, logged.exam, exam_.integer("TF_Count"), exam_.text("TF_DM"));
   logged.tests = std::move(h.tests);
@@ -105,6 +110,7 @@ LoggedTest TestLogger::append(KeptExam &kept, const NewTest &test) {
   logged.tests = {walked};
   WalkExamHistory(kept.exam, logged.tests, 0, false);
   insertTest(test, kept.compId, logged.tests.front());
+  kept.cause = plant_.audit().lastWritten();
   logged.exam = kept.exam;
   return logged;
 }
@@ -113,7 +119,10 @@ void TestLogger::finish() {
   QVector<qint64> rows;
   for (const KeptExam &kept : std::as_const(kept_)) rows.append(kept.rowId);
   plant_.locks().requireRowsFree("EXAMS", rows);
-  for (const KeptExam &kept : std::as_const(kept_)) writeExam(kept.rowId, kept.exam, kept.intervalCount, kept.intervalUnit);
+  for (const KeptExam &kept : std::as_const(kept_)) {
+    const db::AuditCause cause(plant_, kept.cause);
+    writeExam(kept.rowId, kept.exam, kept.intervalCount, kept.intervalUnit);
+  }
   kept_.clear();
 }
 

@@ -63,6 +63,7 @@ private:
     WalkExam exam;
     int intervalCount;
     QString intervalUnit;
+    qint64 cause = 0;  // the audit row of the last test logged for it
   };
   void insertTest(const NewTest &test, const QString &compId, const WalkTest &walked);
   TestWriter &writerFor(int testType);

@@ -4,12 +4,15 @@
 #include "base/prompter.h"
 #include "base/prompts.h"
 #include "base/workstation.h"
+#include "db/audit_trail.h"
 #include "db/db_error.h"
 #include "plan/ist_plan.h"
 #include "shell/messages.h"
 #include "shell/shell_ui.h"
+#include "storage/audit_plan.h"
 #include "storage/structure_check.h"
 #include "trending/plot_set.h"
+#include <QDir>
 #include <QFile>
 
 namespace quenda {
@@ -49,6 +52,7 @@ TdmOps::TdmOps(const SessionFolders &folders, QObject *parent)
   sessionId_ = qint32(WorkstationNumber());
   semaphoreNumber_ = WorkstationNumber();
   ClearRights();
+  db::setAuditPlan(storage::QuendaAuditPlan());
 
   adcSession.setPath(folders_.privateDir);
   adcHome.setPath(folders_.homeDir);
@@ -286,8 +290,14 @@ bool TdmOps::PlantIsEmpty() {
 }
 
 bool TdmOps::verifyStructure(const QString &folder, const QString &structureFile, bool repair) {
-  return storage::VerifyStructure(folder, structureFile, repair, "Local",
-                                  [](const QString &text) { shellUi().setWorkingStatus(text); });
+  const bool good = storage::VerifyStructure(folder, structureFile, repair, "Local",
+                                             [](const QString &text) { shellUi().setWorkingStatus(text); });
+  // The check may just have made the audit table or added fields: the trail of a connection
+  // already open on the folder follows.
+  if (good)
+    for (db::Connection *c : {&adcOps, &adcPlant})
+      if (c->isConnected() && QDir::cleanPath(c->path()) == QDir::cleanPath(folder)) c->audit().install();
+  return good;
 }
 
 } // namespace quenda

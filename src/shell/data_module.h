@@ -28,7 +28,7 @@ class PlotSet;
 }
 struct SheetLogging;
 
-enum TTestSheetView { tvOpen, tvLogged };
+enum TTestSheetView { tvOpen, tvLogged, tvAwaitingReview };
 
 // The one data module of the program: it owns every connection, every shared dataset and the
 // session state, and runs the rules several windows share (record stamps, sticky editing,
@@ -207,7 +207,8 @@ public:
   Notify onSessionChanged;
 
   // --- data sheets (dm_datasheets.cpp; rules in src/datasheets) ---
-  // Shows the open or the logged sheets; TestSheetOnViewChange follows.
+  // Shows the open, the logged or the logged sheets awaiting review; TestSheetOnViewChange
+  // follows.
   void SetTestSheetView(TTestSheetView view);
   bool TestSheetIsEmpty() const;
   // A new open sheet for the surveillance with one row per step, each with the date (unless
@@ -219,6 +220,13 @@ public:
   bool LogTestSheet();
   // Logs the current sheet row alone.
   void LogTestSheetRow();
+  // Marks the current (logged) sheet reviewed by this user, with the comment; never the
+  // user's own. True when it was.
+  bool ReviewTestSheet(const QString &comment);
+  // Sends the current reviewed sheet back to awaiting review, after asking the reason.
+  bool ReopenTestSheet();
+  // How many logged sheets of the plant/unit await review (0 without one open).
+  int SheetsAwaitingReview();
   // The status letter of the value in the named field of the table's current row, judged
   // against that row's flags and limits.
   QString EvaluateStatus(const db::Dataset &table, const QString &fieldName) const;

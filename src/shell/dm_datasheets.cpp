@@ -4,6 +4,7 @@
 #include "datasheets/result_entry.h"
 #include "datasheets/sheet_creation.h"
 #include "datasheets/sheet_logging.h"
+#include "datasheets/sheet_review.h"
 #include "datasheets/test_sheet_tables.h"
 #include "db/controls_off.h"
 #include "db/db_error.h"
@@ -21,6 +22,10 @@ constexpr char kLockedText[] = "Record is locked by another user. Try again late
 constexpr char kEraseFailedText[] =
     "Database is being edited by another user. Unable to delete record(s) at this time. Try again later.";
 
+QString viewFilter(TTestSheetView view) {
+  return view == tvAwaitingReview ? AwaitingReviewFilter() : TestSheetViewFilter(view == tvLogged);
+}
+
 struct Hourglass {
   Hourglass() { shellUi().setHourglass(true); }
   ~Hourglass() { shellUi().setHourglass(false); }
@@ -30,13 +35,13 @@ struct Hourglass {
 
 void TdmOps::wireTestSheets() {
   SetupTestSheetTables({tblTestSheet, tblTestSheetData, tblTSLookup, tblTSEDLookup, tblTSCompLookup});
-  tblTestSheet.setFilter(TestSheetViewFilter(TestSheetView == tvLogged));
+  tblTestSheet.setFilter(viewFilter(TestSheetView));
   tblTestSheet.setFiltered(true);
 }
 
 void TdmOps::SetTestSheetView(TTestSheetView view) {
   TestSheetView = view;
-  tblTestSheet.setFilter(TestSheetViewFilter(view == tvLogged));
+  tblTestSheet.setFilter(viewFilter(view));
   tblTestSheet.setFiltered(true);
   if (TestSheetOnViewChange) TestSheetOnViewChange();
 }
@@ -117,6 +122,32 @@ void TdmOps::LogTestSheetRow() {
   quenda::LogTestSheetRow(sheetLogging(), tblTestSheetData);
   if (tblExams.isActive()) tblExams.refresh();
   if (tblHistory.isActive()) tblHistory.refresh();
+}
+
+bool TdmOps::ReviewTestSheet(const QString &comment) {
+  if (TestSheetIsEmpty() || !HasRight(tsTSRev)) return false;
+  const int sheetNo = tblTestSheet.fieldByName("SheetNo").asInteger();
+  bool reviewed = false;
+  TryLocked([&] { reviewed = quenda::ReviewTestSheet(adcPlant, sheetNo, userName_, comment) == SheetReviewResult::Reviewed; },
+            2, true);
+  tblTestSheet.refresh();
+  return reviewed;
+}
+
+bool TdmOps::ReopenTestSheet() {
+  if (TestSheetIsEmpty() || !HasRight(tsTSRev)) return false;
+  const int sheetNo = tblTestSheet.fieldByName("SheetNo").asInteger();
+  const std::optional<QString> reason = AskChangeReason();
+  if (!reason) return false;
+  bool reopened = false;
+  TryLocked([&] { reopened = quenda::ReopenTestSheet(adcPlant, sheetNo, *reason) == SheetReviewResult::Reopened; }, 2,
+            true);
+  tblTestSheet.refresh();
+  return reopened;
+}
+
+int TdmOps::SheetsAwaitingReview() {
+  return adcPlant.isConnected() ? quenda::SheetsAwaitingReview(adcPlant) : 0;
 }
 
 SheetLogging TdmOps::sheetLogging() {

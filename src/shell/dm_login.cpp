@@ -1,6 +1,7 @@
 // Login, rights and the password change.
 #include "base/prompts.h"
 #include "base/workstation.h"
+#include "db/audit_trail.h"
 #include "db/db_error.h"
 #include "shell/data_module.h"
 #include "shell/messages.h"
@@ -80,6 +81,7 @@ bool TdmOps::Login() {
       userName_ = config.serviceUserName;
       employeeId_.clear();
       rights_ = Rights::all();
+      db::setAuditUser(userName_);
       SetSemaphoreUser(dataPath_, semaphoreNumber_, userName_);
       return true;  // the service account is not a logged-in user of the table
     }
@@ -97,6 +99,7 @@ bool TdmOps::Login() {
     employeeId_ = tblUsers.fieldByName("EMP_ID").asString().trimmed();
     rights_ = BuildRights(tblUsers);
     userLoggedIn_ = true;
+    db::setAuditUser(userName_);
     // The database manager names who is in the folder.
     SetSemaphoreUser(dataPath_, semaphoreNumber_, userName_);
     return true;

@@ -14,6 +14,7 @@ constexpr std::array<const char *, kRightFieldCount + 1> kFieldNames = {
     "edEDOpn", "edEDIns", "edEDMod", "edEDDel",
     "tsTSOpn", "tsTSIns", "tsTSMod", "tsTSDel", "tsTSLog", "tsRPRun",
     "apCLONE", "apMODDP", "apDMOpn", "apUUOpn",
+    "tsTSRev",
 };
 } // namespace
 

@@ -7,8 +7,8 @@
 
 namespace quenda {
 
-// The user rights. Right n (1..41) is the n-th rights field of the users table; bits 0 and
-// 42..47 stand for no right and are held only by the service account.
+// The user rights. Right n (1..42) is the n-th rights field of the users table; bits 0 and
+// 43..47 stand for no right and are held only by the service account.
 enum Right : int {
   gpPLIns = 1, gpPLDel, gpPLMod, gpOPMod, glRPMod,
   itCOOpn, itCOIns, itCOMod, itCORem, itCODel, itCOBat,
@@ -19,9 +19,10 @@ enum Right : int {
   edEDOpn, edEDIns, edEDMod, edEDDel,
   tsTSOpn, tsTSIns, tsTSMod, tsTSDel, tsTSLog, tsRPRun,
   apCLONE, apMODDP, apDMOpn, apUUOpn,
+  tsTSRev,  // review logged data sheets
 };
 
-constexpr int kRightFieldCount = 41;
+constexpr int kRightFieldCount = 42;
 constexpr int kRightBitCount = 48;
 
 // The users-table field name of right n (1..kRightFieldCount).

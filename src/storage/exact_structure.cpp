@@ -1,4 +1,5 @@
 #include "storage/exact_structure.h"
+#include "db/audit_trail.h"
 #include "db/catalog.h"
 #include "db/connection.h"
 #include "storage/engine_schema.h"
@@ -95,8 +96,11 @@ QString ExactStructureDifference(const QString &folder, const QString &structure
   for (const TableDefinition &table : wanted) {
     const auto stored = std::find_if(catalog.begin(), catalog.end(),
                                      [&](const TableDefinition &t) { return t.name == table.name; });
-    if (stored == catalog.end())
+    if (stored == catalog.end()) {
+      // The audit trail came after the first revision; the structure check adds it.
+      if (table.name.compare(QLatin1String(db::kAuditTable), Qt::CaseInsensitive) == 0) continue;
       return QStringLiteral("table %1 is missing").arg(table.name);
+    }
     if (described(*stored) != described(table) && !earlierRevisionOf(*stored, table))
       return QStringLiteral("table %1 differs from the program's").arg(table.name);
     catalog.erase(stored);

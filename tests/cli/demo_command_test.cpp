@@ -31,6 +31,9 @@ TEST_F(DemoCommandTest, MakesASamplePlantToLogInTo) {
   const Result demo = run({"demo", "--data", data});
   ASSERT_EQ(demo.code, 0) << demo.err.toStdString();
   EXPECT_TRUE(demo.out.contains("Log in as DEMO with the password 68D69E")) << demo.out.toStdString();
+  EXPECT_TRUE(demo.out.contains("Open data sheet: 2 (")) << demo.out.toStdString();
+  EXPECT_TRUE(demo.out.contains("Awaiting review: data sheet 1, logged by DEMO; log in as REVIEWER with the password "))
+      << demo.out.toStdString();
 
   env["QUENDA_PASSWORD"] = "68D69E";
   const auto rows = [this](const QString &kind, const QString &filter) {

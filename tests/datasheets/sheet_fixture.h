@@ -1,6 +1,7 @@
 #pragma once
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
+#include "db/audit_trail.h"
 #include "db/query.h"
 #include "shell/shell_fixture.h"
 #include <QDate>
@@ -12,6 +13,7 @@ public:
   explicit OtherWorkstation(const QString &plantPath) {
     connection.setPath(plantPath);
     connection.connectDatabase();
+    connection.audit().setUser("OTHER");  // the user logged in there
     quenda::SetupTestSheetTables({sheets, rows, surveillances, definitions, components});
     surveillances.open();
     sheets.open();
@@ -45,8 +47,8 @@ public:
 // tables as the plan windows would have left them.
 class SheetFixture : public ShellFixture {
 protected:
-  quenda::TdmOps &openPlant() {
-    quenda::TdmOps &dm = preparedModule();
+  quenda::TdmOps &openPlant(const QList<int> &rights = {}) {
+    quenda::TdmOps &dm = preparedModule(rights);
     connect(dm);
     addPlant(dm, "ABC", "Abbey Creek");
     dm.SetPlant("ABC", "1", "Abbey Creek");

@@ -1,5 +1,6 @@
 #include "datasheets/sheet_logging.h"
 #include "datasheets/test_sheet_tables.h"
+#include "db/audit_chain.h"
 #include "db/db_error.h"
 #include "db/record_locks.h"
 #include "db/table.h"
@@ -250,6 +251,7 @@ TEST_F(SheetLog, KilledWhileLoggingLeavesNothing) {
   answer(dm, 1, "12");
   answer(dm, 3, "10");
   const int before = historyRows(dm);
+  const QStringList trailBefore = column(dm, "SELECT COUNT(*) FROM AUDIT_TRAIL");
   const QString plantPath = dm.adcPlant.path();
 
   QProcess child;
@@ -263,11 +265,22 @@ TEST_F(SheetLog, KilledWhileLoggingLeavesNothing) {
 
   dm.tblTestSheet.refresh();
   EXPECT_EQ(historyRows(dm), before);
+  EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM AUDIT_TRAIL"), trailBefore);  // the tests' audit rows went with them
   EXPECT_EQ(column(dm, "SELECT Logged FROM TestSheet WHERE SheetNo = ?", {sheetNo}), QStringList{"0"});
   EXPECT_EQ(column(dm, "SELECT COUNT(*) FROM TESTSHEET_DATA WHERE SheetNo = ?", {sheetNo}), QStringList{"5"});
   // And the sheet logs as if nothing had happened.
   EXPECT_TRUE(dm.LogTestSheet());
   EXPECT_EQ(historyRows(dm), before + 2);
+  EXPECT_EQ(column(dm, "SELECT Component_Number || ' ' || Record_Key FROM AUDIT_TRAIL WHERE TableName = 'HISTORY' "
+                       "AND Operation = 'insert' AND SheetNo = ? ORDER BY AuditNo",
+                   {sheetNo}),
+            column(dm, "SELECT c.Component_Number || ' ' || h.REC_ID FROM HISTORY h JOIN COMPONENTS c ON "
+                       "c.COMP_ID = h.COMP_ID WHERE h.Recorded_Sheet = ? ORDER BY h.__rid",
+                   {sheetNo}));
+  EXPECT_EQ(column(dm, "SELECT Field_Name || ' ' || New_Value FROM AUDIT_TRAIL WHERE TableName = 'TESTSHEET' "
+                       "AND Field_Name IN ('Logged', 'LoggedBy') ORDER BY AuditNo"),
+            QStringList({"Logged 1", "LoggedBy JSMITH"}));
+  EXPECT_TRUE(db::checkAuditChain(dm.adcPlant)->intact());
 }
 
 // Logging writes with statements what inserting a test through the data module and

@@ -55,6 +55,7 @@ TEST_F(ExamRecalc, ConstantReferenceJudgesEachTestAndTheExamOnlyEscalates) {
   // One test's own status, from its stored limits and the exam's flags.
   goToTest(1);
   EXPECT_EQ(dm->CalcHistoryStatus(), "A");
+  prompter.answerInput("alert limit withdrawn");  // limits of an exam with tests change with a reason
   editExam({{"UA_Flag", false}});
   EXPECT_EQ(dm->CalcHistoryStatus(), "N");
 }
@@ -73,6 +74,7 @@ TEST_F(ExamRecalc, TheRecorderOfATestIsWrittenOnceAndKept) {
                     "Recorded_Sheet = 7, Status = NULL");
   dm->tblHistory.refresh();
   const QList<QVariantList> recorded = plantRows("SELECT Recorded_By, Recorded_On, Recorded_Sheet FROM HISTORY");
+  prompter.answerInput("value corrected");
   dm->tblHistory.edit();
   dm->tblHistory.fieldByName("Measured_Value").setValue(120);
   dm->tblHistory.post();

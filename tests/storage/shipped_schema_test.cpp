@@ -35,7 +35,7 @@ TEST(ShippedSchema, OperationsDatabase) {
   for (const StructureTable &t : file.tables)
     names.append(t.baseName());
   EXPECT_EQ(names, QStringList({"OPTIONS", "QUENDAPS", "QUENDAPS_D", "PLANT", "STDREPORTS",
-                                "EXAMDEFINITION", "REV"}));
+                                "EXAMDEFINITION", "REV", "AUDIT_TRAIL"}));
 
   const StructureTable &options = *file.table("OPTIONS");
   EXPECT_EQ(fieldNames(options),
@@ -47,8 +47,9 @@ TEST(ShippedSchema, OperationsDatabase) {
 
   const StructureTable &users = *file.table("QUENDAPS");
   const QStringList userFields = fieldNames(users);
-  ASSERT_EQ(userFields.size(), 3 + 41 + 6 + 1);
+  ASSERT_EQ(userFields.size(), 3 + 41 + 6 + 1 + 1);
   EXPECT_EQ(userFields.mid(3, 41), kRights);
+  EXPECT_EQ(userFields.last(), "tsTSRev");  // the review right came later, at the end
   EXPECT_EQ(fieldOf(users, "PASSWORD"), "PASSWORD|CHARACTER|128|0;"); // holds a password hash
   EXPECT_EQ(users.indexList(), QStringList({"BYUSERNAME|USERNAME||[UNIQUE]", "BYEMP|EMP_ID||[]"}));
 
@@ -72,7 +73,7 @@ TEST(ShippedSchema, PlantAndSessionDatabases) {
     names.append(t.baseName());
   EXPECT_EQ(names, QStringList({"COMPONENTS", "EXAMS", "HISTORY", "SURVEILLANCE",
                                 "SURVEILLANCE_STEPS", "TESTSHEET", "TESTSHEET_DATA", "REV",
-                                "T_RECORDLIST", "T_PLOTS", "T_PLOTPOINTS"}));
+                                "AUDIT_TRAIL", "T_RECORDLIST", "T_PLOTS", "T_PLOTPOINTS"}));
 
   const StructureTable &components = *plant.table("COMPONENTS");
   EXPECT_EQ(components.fields.size(), 61);

@@ -14,6 +14,7 @@
 #include "shell/data_module.h"
 #include "shell/rights.h"
 #include "shell/shell_ui.h"
+#include "shell/windows/dlg_show_changes.h"
 #include "shell/windows/user_guide.h"
 #include "widgets/db_check_box.h"
 #include "widgets/db_control_grid.h"
@@ -47,6 +48,11 @@
 namespace quenda {
 
 namespace {
+
+// The view at a place of the view list (its order is the views' own).
+TTestSheetView viewOf(int index) {
+  return index == 1 ? tvLogged : index == 2 ? tvAwaitingReview : tvOpen;
+}
 
 constexpr char kSection[] = "frmTestSheet";
 constexpr int kMinWidth = 895;
@@ -240,6 +246,13 @@ void TfrmTestSheet::buildLayout() {
   menu->addSeparator();
   miLogSheets_ = menu->addAction("Log Sheet(s)...", this, [this] { RunGuarded([this] { LogSheet(); }); });
   miLogSheets_->setObjectName("miLogSheets");
+  menu->addSeparator();
+  miReview_ = menu->addAction("Review...", this, [this] { RunGuarded([this] { ReviewSheet(); }); });
+  miReview_->setObjectName("miReview");
+  miReopen_ = menu->addAction("Re-open for Review...", this, [this] { RunGuarded([this] { ReopenSheet(); }); });
+  miReopen_->setObjectName("miReopen");
+  miShowChanges_ = menu->addAction("Show Changes...", this, [this] { RunGuarded([this] { ShowSheetChanges(); }); });
+  miShowChanges_->setObjectName("miShowChanges");
   mnuReports_ = menuBar()->addMenu("&Reports");
   mnuReports_->setObjectName("mnuReports");
   reports::InstallReportMenu(dm_, *mnuReports_, "rgTestSheet", this);
@@ -282,7 +295,7 @@ void TfrmTestSheet::buildLayout() {
   top->addWidget(new QLabel("View"));
   cbxView_ = new QComboBox;
   cbxView_->setObjectName("cbxView");
-  cbxView_->addItems({"Open Data Sheets", "Logged Data Sheets"});
+  cbxView_->addItems({"Open Data Sheets", "Logged Data Sheets", "Awaiting review"});
   top->addWidget(cbxView_);
   layout->addLayout(top);
 
@@ -330,7 +343,8 @@ void TfrmTestSheet::buildLayout() {
   auto *header = new QHBoxLayout;
   const std::pair<const char *, const char *> headerFields[] = {
       {"Sheet #:", "SheetNo"}, {"Surveillance:", "Procedure"}, {"Revision:", "Revision_Number"},
-      {"Revision Date:", "Revision_Date"}, {"Logged by:", "LoggedBy"}, {"Logged on:", "LoggedOn"}};
+      {"Revision Date:", "Revision_Date"}, {"Logged by:", "LoggedBy"}, {"Logged on:", "LoggedOn"},
+      {"Reviewed by:", "ReviewedBy"},      {"Reviewed on:", "ReviewedOn"}};
   for (const auto &[caption, field] : headerFields) {
     header->addWidget(new QLabel(caption));
     auto *e = boundEntry<widgets::DbEdit>(&dm_.dtsTestSheet, field, QString("edt") + field);
@@ -490,7 +504,7 @@ void TfrmTestSheet::buildPanel(QWidget *panel, const widgets::GridRowValues &row
   widgets::applyFieldLook({date, remarks}, logged() ? widgets::FieldLook::ReadOnly : widgets::FieldLook::Editing);
 }
 
-bool TfrmTestSheet::logged() const { return dm_.TestSheetView == tvLogged; }
+bool TfrmTestSheet::logged() const { return dm_.TestSheetView != tvOpen; }
 
 void TfrmTestSheet::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
@@ -547,13 +561,14 @@ void TfrmTestSheet::showCurrentStep() {
 
 void TfrmTestSheet::setView(int index) {
   dm_.PostPending(dm_.tblTestSheetData);
-  dm_.SetTestSheetView(index == 1 ? tvLogged : tvOpen);
+  dm_.SetTestSheetView(viewOf(index));
   if (!registered_) viewChanged();
 }
 
 void TfrmTestSheet::viewChanged() {
-  cbxView_->setCurrentIndex(logged() ? 1 : 0);
-  setWindowTitle(QString("Inservice Test Entry - %1 Data Sheets").arg(logged() ? "Logged" : "Open"));
+  cbxView_->setCurrentIndex(int(dm_.TestSheetView));
+  setWindowTitle(QString("Inservice Test Entry - %1 Data Sheets")
+                     .arg(dm_.TestSheetView == tvAwaitingReview ? "Awaiting Review" : logged() ? "Logged" : "Open"));
   cgTestSheetData_->setCurrentPanelColor(logged() ? kLoggedPanel : widgets::moneyGreen());
   cgTestSheetData_->rebuild();
   enableCommands();
@@ -580,6 +595,10 @@ void TfrmTestSheet::enableCommands() {
   btnLogSheets_->setEnabled(current && !logged());
   miLogSheets_->setEnabled(current && !logged());
   btnPrintTestSheet_->setEnabled(current && logged());
+  const bool reviewed = current && !dm_.tblTestSheet.fieldByName("ReviewedBy").isNull();
+  miReview_->setEnabled(current && logged() && !reviewed);
+  miReopen_->setEnabled(reviewed);
+  miShowChanges_->setEnabled(current);
 }
 
 void TfrmTestSheet::searchProcedure(const QString &text) {
@@ -644,6 +663,29 @@ void TfrmTestSheet::LogSheet() {
   enableCommands();
 }
 
+void TfrmTestSheet::ReviewSheet() {
+  if (!dm_.HasRight(tsTSRev) || dm_.TestSheetIsEmpty()) return;
+  const std::optional<QString> comment = prompter().input(
+      "Review Data Sheet", QString("Data Sheet %1 reviewed. Comment (optional):").arg(sheetNumber()), {});
+  if (comment) dm_.ReviewTestSheet(*comment);
+  enableCommands();
+}
+
+void TfrmTestSheet::ReopenSheet() {
+  if (!dm_.HasRight(tsTSRev) || dm_.TestSheetIsEmpty()) return;
+  dm_.ReopenTestSheet();
+  enableCommands();
+}
+
+void TfrmTestSheet::ShowSheetChanges() {
+  if (dm_.TestSheetIsEmpty()) return;
+  storage::AuditRowFilter filter;
+  filter.sheetNo = sheetNumber();
+  ShowChanges(this, dm_.adcPlant, filter, QString("Data Sheet %1 and the tests logged from it").arg(sheetNumber()));
+}
+
+int TfrmTestSheet::sheetNumber() const { return dm_.tblTestSheet.fieldByName("SheetNo").asInteger(); }
+
 void TfrmTestSheet::RefreshSheets() {
   dm_.PostPending(dm_.tblTestSheetData);
   dm_.tblTestSheet.refresh();
@@ -664,9 +706,9 @@ void TfrmTestSheet::restorePlacement() {
     r.moveTop(qMax(area.top(), r.top()));
   }
   setGeometry(r);
-  const int view = ini.ReadInteger(kSection, "View", dm_.TestSheetView == tvLogged ? 1 : 0);
-  dm_.SetTestSheetView(view == 1 ? tvLogged : tvOpen);
-  cbxView_->setCurrentIndex(view == 1 ? 1 : 0);
+  const TTestSheetView view = viewOf(ini.ReadInteger(kSection, "View", int(dm_.TestSheetView)));
+  dm_.SetTestSheetView(view);
+  cbxView_->setCurrentIndex(int(view));
 }
 
 void TfrmTestSheet::savePlacement() {
@@ -676,7 +718,7 @@ void TfrmTestSheet::savePlacement() {
   ini.WriteInteger(kSection, "Height", r.height());
   ini.WriteInteger(kSection, "Top", r.top());
   ini.WriteInteger(kSection, "Left", r.left());
-  ini.WriteInteger(kSection, "View", logged() ? 1 : 0);
+  ini.WriteInteger(kSection, "View", int(dm_.TestSheetView));
 }
 
 } // namespace quenda

@@ -42,6 +42,12 @@ public:
   void NewSheet();
   void EraseSheet();
   void LogSheet();
+  // A logged sheet reviewed by this user, with an optional comment; never one's own.
+  void ReviewSheet();
+  // A reviewed sheet sent back to awaiting review, with a reason.
+  void ReopenSheet();
+  // The audit rows of the sheet and of the tests logged from it.
+  void ShowSheetChanges();
   void RefreshSheets();
 
   // The open or the logged sheets (cbxView).
@@ -66,6 +72,7 @@ private:
   void restorePlacement();
   void savePlacement();
   bool logged() const;
+  int sheetNumber() const;
 
   TdmOps &dm_;
   QPushButton *btnExit_, *btnHelp_, *btnAppendTestSheet_, *btnLogSheets_, *btnPrintTestSheet_;
@@ -74,7 +81,7 @@ private:
   widgets::DbGrid *grdSurveillance_;
   QLineEdit *edtSearch_;
   widgets::DbControlGrid *cgTestSheetData_;
-  QAction *miNew_, *miErase_, *miLogSheets_;
+  QAction *miNew_, *miErase_, *miLogSheets_, *miReview_, *miReopen_, *miShowChanges_;
   QMenu *mnuReports_;
   bool registered_ = false;
   bool focusQueued_ = false;

@@ -570,6 +570,16 @@ void TfrmISTPlan::buildMenus() {
     PlotComponentExams(dm_, this, dm_.tblComponents.fieldByName("COMP_ID").asString(), compWord_,
                        dm_.tblComponents.fieldByName("Component_Number").asString().trimmed());
   });
+  // The audit trail of the exam or test under the grid's right click.
+  const auto changesMenu = [&](widgets::DbGrid *grid, const char *name, std::function<void()> command) {
+    auto *action = new QAction("Show Changes...", grid);
+    action->setObjectName(name);
+    grid->addAction(action);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    run(action, std::move(command));
+  };
+  changesMenu(grdISTExam_, "miExamChanges", [this] { showExamChanges(); });
+  changesMenu(grdISTHist_, "miTestChanges", [this] { showTestChanges(); });
   run(miNew_, [this] { newComponent(); });
   run(miFind_, [this] { findComponent(); });
   run(miDelete_, [this] { deleteComponent(); });

@@ -67,6 +67,9 @@ public:
   void editTest();
   void deleteTest();
   void recalcStatus();
+  // The audit trail of the current exam or test.
+  void showExamChanges();
+  void showTestChanges();
 
   // Closes the topmost dialog this window opened, else the window itself.
   Q_INVOKABLE void closeForLogout();

@@ -11,6 +11,7 @@
 #include "plan/windows/sticky_edit.h"
 #include "shell/data_module.h"
 #include "shell/try_edit.h"
+#include "shell/windows/dlg_show_changes.h"
 #include <QComboBox>
 #include <stdexcept>
 
@@ -112,6 +113,28 @@ void TfrmISTPlan::deleteTest() {
   // The statuses after the erased test depended on it; with no test left there is nothing
   // to walk.
   if (!tests.isEmpty()) dm_.RecalcExamStatus(true);
+}
+
+void TfrmISTPlan::showExamChanges() {
+  if (dm_.tblExams.isEmpty()) return;
+  storage::AuditRowFilter filter;
+  filter.table = "EXAMS";
+  filter.recordKey = dm_.tblExams.fieldByName("EXAM_ID").asString().trimmed();
+  ShowChanges(this, dm_.adcPlant, filter,
+              QString("Exam %1 of %2").arg(dm_.tblExams.fieldByName("EXAM_CODE").asString().trimmed(),
+                                           dm_.tblComponents.fieldByName("Component_Number").asString().trimmed()));
+}
+
+void TfrmISTPlan::showTestChanges() {
+  if (dm_.tblHistory.isEmpty()) return;
+  storage::AuditRowFilter filter;
+  filter.table = "HISTORY";
+  filter.recordKey = dm_.tblHistory.fieldByName("REC_ID").asString().trimmed();
+  ShowChanges(this, dm_.adcPlant, filter,
+              QString("Test of %1 / %2 on %3")
+                  .arg(dm_.tblComponents.fieldByName("Component_Number").asString().trimmed(),
+                       dm_.tblExams.fieldByName("EXAM_CODE").asString().trimmed(),
+                       dm_.tblHistory.fieldByName("Test_Date").asDate().toString(Qt::ISODate)));
 }
 
 void TfrmISTPlan::recalcStatus() {

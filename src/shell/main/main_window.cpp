@@ -3,6 +3,7 @@
 #include "base/path_helpers.h"
 #include "base/prompts.h"
 #include "base/version_text.h"
+#include "db/db_error.h"
 #include "shell/data_module.h"
 #include "shell/main/about_box.h"
 #include "shell/main/input_activity_filter.h"
@@ -304,6 +305,8 @@ void TfrmMain::IdleTick() {
   const bool running = idleTimer_.isActive();
   idleTimer_.stop();
   RunGuarded([this] { dm_.IdleTick(); });
+  // Sheets logged and reviewed at other workstations show in the count too.
+  UpdateReviewCount();
   if (running) idleTimer_.start();
 }
 
@@ -394,6 +397,18 @@ void TfrmMain::UpdateStatusBar() {
   ui_->spDataPath->setStatusText("Data Path: " + dm_.DataPath() + where);
 
   ui_->spPlant->setStatusText(dm_.PlantConnected() ? dm_.PlantUnitName() : QString("(plant not selected)"));
+  UpdateReviewCount();
+}
+
+void TfrmMain::UpdateReviewCount() {
+  int awaiting = 0;
+  try {
+    awaiting = dm_.SheetsAwaitingReview();
+  } catch (const db::DbError &) {
+    // Another workstation holds the database just now: the next count catches up.
+    return;
+  }
+  ui_->spReview->setStatusText(dm_.PlantConnected() ? QString("Awaiting review: %1").arg(awaiting) : QString());
 }
 
 // --- session operations ---

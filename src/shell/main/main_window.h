@@ -49,6 +49,8 @@ public:
   void CloseAllOrRelogin();
   void EnableMenu(bool enabled);
   void UpdateStatusBar();
+  // The status bar's count of the plant/unit's data sheets awaiting review.
+  void UpdateReviewCount();
 
   // --- commands of the menus and toolbar ---
   void SelectPlant();

@@ -139,6 +139,8 @@ TEST_F(StdReports, EachRunsHeadlessToPdf) {
       {"plan_test_history.xml", "", {"IST Test History", "Reference:", "51.000", "56.500", "402.000", "12.500", "0.1255", "0.3225", "55.000", "High req."}, {"(continued)"}},
       {"plan_exceptions.xml", "", {"IST Exceptions", "56.500", "12.500", "55.000", "1V-202", "Exceptions:"}, {"51.000", "402.000"}},
       {"examdef_list.xml", "", {"Exam Definitions", "Pump exams", "Valve exams", "Enter dP", "psid", "3M", "0.925", "0.0125", "2.500"}, {"0.93 "}},
+      // Every row the fixture wrote, with who and what.
+      {"audit_trail.xml", "", {"Audit Trail", "COMPONENTS", "HISTORY", "insert", "RECORD_TYPE=P;", "Changes:"}, {}},
       {"surveillance_procedures.xml", "", {"OP-IST-01", "RHR pump quarterly", "7.1", "7.2", "Differential pressure", "gpm"}, {}},
       {"testsheet_blank.xml", "1", {"IST Test Data Sheet", "Sheet no.", "Enter dP", "psid", "60.000", "40.125", "Performed by:", "Reviewed by:", "402"}, {"56.5"}},
       {"testsheet_blank.xml", "2", {"56.5"}, {"402"}},
