@@ -201,6 +201,7 @@ TEST_F(IstPlanCommandsTest, DeletingATestRecalculatesOnlyWhenTestsRemain) {
       dm.tblHistory.next();
     prompter.clear();
     prompter.answer(MsgButton::Yes);
+    prompter.answerInput("Entered on the wrong component");  // a logged test goes only with a reason
     nav("navISTHist")->click(NavButton::Delete);
     EXPECT_EQ(prompter.texts().value(0), "You have chosen to erase selected test data record. There will be no way "
                                          "to restore this record! Are you sure you want to erase it?");
