@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation xdg-utils qt6-svg-dev
   poppler-utils dpkg-dev
+  libsecret-1-dev openssl python3-pyftpdlib python3-openssl microsocks
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "admin/db_restore.h"
+#include "admin/archive_entries.h"
 #include "admin/archive_progress.h"
 #include "admin/backup_manifest.h"
 #include "admin/db_backup.h"
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <fcntl.h>
 #include <memory>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -28,28 +28,12 @@ namespace {
 
 constexpr zip_uint64_t kMaxManifestSize = 16 * 1024 * 1024;
 
-struct ZipCloser {
-  void operator()(zip_t *zip) const { zip_discard(zip); }
-};
-using Zip = std::unique_ptr<zip_t, ZipCloser>;
-struct ZipFileCloser {
-  void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
 QByteArray readEntry(zip_t *zip, zip_uint64_t index, zip_uint64_t size) {
   ZipFile file(zip_fopen_index(zip, index, 0));
   if (!file) fail("The backup file is damaged.");
   QByteArray data(qsizetype(size), Qt::Uninitialized);
   if (zip_fread(file.get(), data.data(), size) != zip_int64_t(size)) fail("The backup file is damaged.");
   return data;
-}
-
-bool isLink(zip_t *zip, zip_uint64_t index) {
-  zip_uint8_t system = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) < 0) return true;
-  return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 QString methodName(zip_int32_t method) {
@@ -117,17 +101,7 @@ void extractEntry(zip_t *zip, zip_uint64_t index, const zip_stat_t &stat, const 
 }
 
 void checkDatabase(const QString &file, const QString &name) {
-  sqlite3 *db = nullptr;
-  QString result;
-  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-      result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db);
-  if (result != "ok") fail(QString("The database [%1] in the backup is damaged.").arg(name));
+  if (!DatabaseFileIntact(file)) fail(QString("The database [%1] in the backup is damaged.").arg(name));
 }
 
 // A database restored into a data folder must be exactly what the program's structure files
@@ -187,7 +161,7 @@ QHash<zip_uint64_t, ManifestEntry> checkEntries(zip_t *zip) {
     if (zip_int64_t(i) == manifestIndex) continue;
     const char *raw = zip_get_name(zip, i, 0);
     const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!IsBackupPath(name) || isLink(zip, i) || !listed.contains(name))
+    if (!IsBackupPath(name) || IsLinkEntry(zip, i) || !listed.contains(name))
       fail(QString("The backup holds an entry that cannot be restored: [%1].").arg(name));
     const ManifestEntry expected = listed.take(name);
     if (zip_stat_index(zip, i, 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE) || qint64(stat.size) != expected.size)

@@ -1,6 +1,7 @@
 // The program: one copy per user, the workstation's folders, the splash while the data module
 // and the main window are made, then the main window takes over.
 #include "admin/windows/admin_commands.h"
+#include "admin/windows/dlg_patch.h"
 #include "admin/windows/frm_db_maint.h"
 #include "base/prompts.h"
 #include "datasheets/windows/frm_test_sheet.h"
@@ -31,6 +32,7 @@ quenda::MainWindowCommands adminCommands(quenda::TdmOps &dm) {
   commands.userAccounts = [&dm](QWidget *parent) { quenda::ExecuteUserAccounts(dm, parent); };
   commands.enterTests = [&dm](QWidget *parent) { quenda::TfrmTestSheet::Open(dm, parent); };
   commands.dbMaint = [&dm](QWidget *parent) { quenda::ExecuteDBMaint(dm, parent); };
+  commands.update = [&dm](QWidget *parent) { return quenda::ExecuteUpdate(dm, parent); };
   commands.editComponents = [&dm](QWidget *parent) { quenda::ExecuteEditComponents(dm, parent); };
   commands.defineExams = [&dm](QWidget *parent) { quenda::TfrmExamDefinitions::Execute(dm, parent); };
   commands.defineSurveillances = [&dm](QWidget *parent) { quenda::TfrmSurveillance::Open(dm, parent); };

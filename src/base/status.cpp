@@ -4,15 +4,6 @@ namespace quenda {
 
 namespace {
 
-// True when the limit applies and the value lies on it or beyond it in the direction given.
-// A flagged limit left empty is 0, the same reading sheets, history and reports give it.
-bool beyond(const Decimal &value, bool flag, const std::optional<Decimal> &limit, bool upper) {
-  if (!flag)
-    return false;
-  const Decimal bound = limit.value_or(Decimal());
-  return upper ? value >= bound : value <= bound;
-}
-
 struct StatusChoice {
   const char *name;
   const char *letter;
@@ -25,15 +16,15 @@ QString EvaluateStatus(const StatusValues &v) {
   if (!v.value)
     return "N";
   const Decimal &x = *v.value;
-  if (v.Test_Type == 2)
+  if (v.testType == TestType::PassFail)
     return x == Decimal::fromInt(1) ? "N" : "R";
-  if (beyond(x, v.UR_Flag, v.UR_Limit, true))
+  if (v.limits.beyond(LimitKind::UR, x))
     return "R";
-  if (beyond(x, v.UA_Flag, v.UA_Limit, true))
+  if (v.limits.beyond(LimitKind::UA, x))
     return "A";
-  if (beyond(x, v.LR_Flag, v.LR_Limit, false))
+  if (v.limits.beyond(LimitKind::LR, x))
     return "R";
-  if (beyond(x, v.LA_Flag, v.LA_Limit, false))
+  if (v.limits.beyond(LimitKind::LA, x))
     return "A";
   return "N";
 }
@@ -41,14 +32,11 @@ QString EvaluateStatus(const StatusValues &v) {
 QString FormatResult(const std::optional<Decimal> &value, int mode) {
   if (!value)
     return {};
-  switch (mode) {
-  case 1:
+  if (mode == TestType::Numeric)
     return value->toString(3);
-  case 2:
+  if (mode == TestType::PassFail)
     return *value > Decimal() ? "Pass" : "Fail";
-  default:
-    return {};
-  }
+  return {};
 }
 
 void FillStatusList(QStringList &list) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/decimal.h"
+#include "base/limits.h"
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -11,15 +11,8 @@ namespace quenda {
 // read them from a record. An empty optional is an empty field.
 struct StatusValues {
   std::optional<Decimal> value;
-  int Test_Type = 1; // 1 numeric, 2 pass/fail (1 pass, 0 fail)
-  bool UR_Flag = false;
-  std::optional<Decimal> UR_Limit;
-  bool UA_Flag = false;
-  std::optional<Decimal> UA_Limit;
-  bool LA_Flag = false;
-  std::optional<Decimal> LA_Limit;
-  bool LR_Flag = false;
-  std::optional<Decimal> LR_Limit;
+  int testType = int(TestType::Numeric); // pass/fail: 1 pass, 0 fail
+  LimitSet limits;
 };
 
 // The status letter of the value: "N" normal, "A" alert, "R" required action. An empty value

@@ -24,7 +24,7 @@ const char *kCommonHelp =
 
 QList<Command> allCommands() {
   QList<Command> all;
-  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << BackupCommands() << ReportCommands()
+  all << AdminCommands() << TransferCommands() << SheetCommands() << PlotCommands() << MaintenanceCommands() << BackupCommands() << ReportCommands() << UpdateCommands()
       << DemoCommands();
   return all;
 }

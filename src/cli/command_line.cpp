@@ -6,8 +6,8 @@ namespace quenda::cli {
 namespace {
 const QSet<QString> kValueOptions = {"data", "plant", "unit", "user", "rights", "filter", "format", "o",
                                      "surveillance", "date", "remarks", "exam", "last", "size", "seed", "timeout",
-                                     "reason", "since", "component"};
-const QSet<QString> kFlags = {"help", "dry-run", "repair", "force", "allow-same-day"};
+                                     "proxy", "key", "public", "reason", "since", "component"};
+const QSet<QString> kFlags = {"help", "dry-run", "repair", "force", "allow-same-day", "reports", "replace"};
 const QSet<QString> kCommon = {"data", "plant", "unit", "user", "help", "timeout", "reason"};
 } // namespace
 

@@ -28,5 +28,6 @@ QList<Command> MaintenanceCommands();
 QList<Command> DemoCommands();
 QList<Command> BackupCommands();
 QList<Command> ReportCommands();
+QList<Command> UpdateCommands();
 
 } // namespace quenda::cli

@@ -8,8 +8,6 @@ namespace quenda {
 
 namespace {
 
-constexpr int kPassFail = 2;
-
 QChar firstUpper(const QString &text) { return text.isEmpty() ? QChar() : text.at(0).toUpper(); }
 
 Decimal numberOrZero(const QString &text) { return Decimal::tryParse(text).value_or(Decimal()); }
@@ -21,9 +19,9 @@ std::optional<Decimal> decimalOf(const db::Dataset &row, const QString &name) {
 }
 
 // A limit is read only where its flag is set, and a flagged limit left empty is 0.
-void readLimit(const db::Dataset &row, const char *prefix, bool &flag, std::optional<Decimal> &limit) {
-  flag = row.fieldByName(QString(prefix) + "_Flag").asBoolean();
-  if (flag) limit = decimalOf(row, QString(prefix) + "_Limit").value_or(Decimal());
+void readLimit(const db::Dataset &row, LimitKind kind, LimitSet &limits) {
+  limits.flags[kind] = row.fieldByName(limitFieldName(kind, LimitField::Flag)).asBoolean();
+  if (limits.flags[kind]) limits.values[kind] = decimalOf(row, limitFieldName(kind, LimitField::Limit)).value_or(Decimal());
 }
 
 } // namespace
@@ -31,7 +29,7 @@ void readLimit(const db::Dataset &row, const char *prefix, bool &flag, std::opti
 std::optional<Decimal> TestValueFromText(const QString &typed, int testType) {
   const QString t = TrimControls(typed);
   if (t.isEmpty()) return std::nullopt;
-  if (testType == 1) {
+  if (testType == TestType::Numeric) {
     try {
       return Decimal::parse(t);
     } catch (const std::invalid_argument &) {
@@ -45,7 +43,7 @@ std::optional<Decimal> TestValueFromText(const QString &typed, int testType) {
 QString TestResultText(const QString &typed, int testType) {
   const QString t = TrimControls(typed);
   if (t.isEmpty()) return {};
-  if (testType == kPassFail) {
+  if (testType == TestType::PassFail) {
     const QChar first = firstUpper(t);
     if (first == '0' || first == 'F') return "Fail";
     if (first == '1' || first == 'P') return "Pass";
@@ -57,11 +55,8 @@ QString TestResultText(const QString &typed, int testType) {
 QString EvaluateStatus(const db::Dataset &row, const QString &valueField) {
   StatusValues v;
   v.value = decimalOf(row, valueField);
-  v.Test_Type = row.fieldByName("Test_Type").asInteger();
-  readLimit(row, "UR", v.UR_Flag, v.UR_Limit);
-  readLimit(row, "UA", v.UA_Flag, v.UA_Limit);
-  readLimit(row, "LA", v.LA_Flag, v.LA_Limit);
-  readLimit(row, "LR", v.LR_Flag, v.LR_Limit);
+  v.testType = row.fieldByName("Test_Type").asInteger();
+  for (LimitKind kind : kLimitKinds) readLimit(row, kind, v.limits);
   return EvaluateStatus(v);
 }
 

@@ -15,8 +15,6 @@ namespace quenda {
 
 namespace {
 
-using plan::LimitKind;
-
 const QStringList kRowColumns{"EXAM_ID", "COMP_ID", "Test_Date", "Test_Type", "Test_Value", "IsReferenceTest",
                               "Remarks", "AlertDays", "ReqActionDays"};
 
@@ -91,11 +89,11 @@ private:
     update_.setDate("LastTest_Date", before[0] ? before[0]->testDate : QDate());
     update_.setDecimal("LastTest_Value", before[0] ? before[0]->value : std::nullopt);
     QVariant alertDays = row.alertDays, reqActionDays = row.reqActionDays;
-    if (logged.exam.testType == 1 && before[1]) {
+    if (logged.exam.testType == TestType::Numeric && before[1]) {
       // The test after the new one ends the line when there is one (the walk went over it).
       const plan::WalkTest &end = at + 1 < tests.size() ? tests[at + 1] : test;
       const TrendDays days = CalcTrendDays(CalcTrendLine({point(*before[1]), point(*before[0]), point(test)}),
-                                           end.testDate, end.value.value_or(Decimal()), trendLimits(logged.exam, end));
+                                           end.testDate, end.value.value_or(Decimal()), {logged.exam.flags(), end.limits});
       if (days.alertDays) alertDays = *days.alertDays;
       if (days.reqActionDays) reqActionDays = *days.reqActionDays;
     }
@@ -104,25 +102,12 @@ private:
     update_.setDate("Reference_Date", logged.exam.referenceDate);
     update_.setDecimal("Reference_Value", logged.exam.referenceValue);
     update_.set("Current_Status", logged.exam.status);
-    for (LimitKind kind : plan::kLimitKinds) update_.setDecimal(plan::limitFieldName(kind, plan::LimitField::Limit), test.limits[kind]);
+    for (LimitKind kind : kLimitKinds) update_.setDecimal(limitFieldName(kind, LimitField::Limit), test.limits[kind]);
     update_.set("New_Status", test.status);
     const std::optional<int> change =
         PercentageChange(test.value.value_or(Decimal()), before[0] ? before[0]->value : std::nullopt);
     update_.set("Percentage_Change", change ? QVariant(*change) : QVariant());
     update_.exec(row.rowId);
-  }
-
-  static TrendLimits trendLimits(const plan::WalkExam &exam, const plan::WalkTest &end) {
-    TrendLimits t;
-    t.UR_Flag = exam.rules[plan::UR].flag;
-    t.UA_Flag = exam.rules[plan::UA].flag;
-    t.LA_Flag = exam.rules[plan::LA].flag;
-    t.LR_Flag = exam.rules[plan::LR].flag;
-    t.UR_Limit = end.limits[plan::UR];
-    t.UA_Limit = end.limits[plan::UA];
-    t.LA_Limit = end.limits[plan::LA];
-    t.LR_Limit = end.limits[plan::LR];
-    return t;
   }
 
   plan::TestLogger tests_;

@@ -47,18 +47,19 @@ TrendLine CalcTrendLine(const std::array<TrendPoint, 3> &points) {
 }
 
 TrendDays CalcTrendDays(const TrendLine &line, const QDate &lastDate, const Decimal &lastValue,
-                        const TrendLimits &limits) {
+                        const LimitSet &limits) {
   TrendDays days;
   if (line.slopePerDay == 0 || !IsValidProgramDate(lastDate)) return days;
   const double d = wholeDay(lastDate);
   const bool rising = line.slopePerDay > 0;
   // Days only to a limit the exam has (its flag set) and that has a value, not yet reached.
-  const auto toward = [&](bool flag, const std::optional<Decimal> &limit) -> std::optional<int> {
-    if (!flag || !limit || (rising ? !(lastValue < *limit) : !(lastValue > *limit))) return std::nullopt;
+  const auto toward = [&](LimitKind kind) -> std::optional<int> {
+    const std::optional<Decimal> &limit = limits.values[kind];
+    if (!limits.flags[kind] || !limit || limits.beyond(kind, lastValue)) return std::nullopt;
     return daysTo(*limit, line, d);
   };
-  days.reqActionDays = rising ? toward(limits.UR_Flag, limits.UR_Limit) : toward(limits.LR_Flag, limits.LR_Limit);
-  days.alertDays = rising ? toward(limits.UA_Flag, limits.UA_Limit) : toward(limits.LA_Flag, limits.LA_Limit);
+  days.reqActionDays = toward(rising ? LimitKind::UR : LimitKind::LR);
+  days.alertDays = toward(rising ? LimitKind::UA : LimitKind::LA);
   return days;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/decimal.h"
+#include "base/limits.h"
 #include <QDate>
 #include <array>
 #include <optional>
@@ -25,12 +25,6 @@ TrendLine CalcTrendLine(const std::array<TrendPoint, 3> &points);
 // Rounds to the nearest integer, halves to the even neighbour.
 qint64 RoundHalfEven(double value);
 
-// The limits of an exam as the trend days read them.
-struct TrendLimits {
-  bool UR_Flag = false, UA_Flag = false, LA_Flag = false, LR_Flag = false;
-  std::optional<Decimal> UR_Limit, UA_Limit, LA_Limit, LR_Limit;
-};
-
 // Days after the test at lastDate (value lastValue) until the line reaches the required-action
 // and the alert limit. A rising line counts towards the upper limits, a falling one towards
 // the lower limits, each only when the exam has the limit (its flag is set and it has a
@@ -41,7 +35,7 @@ struct TrendDays {
   std::optional<int> reqActionDays;
 };
 TrendDays CalcTrendDays(const TrendLine &line, const QDate &lastDate, const Decimal &lastValue,
-                        const TrendLimits &limits);
+                        const LimitSet &limits);
 
 // The change from the previous value in whole percent; empty without a previous value or
 // when it is 0.

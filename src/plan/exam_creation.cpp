@@ -19,11 +19,13 @@ QStringList columnsOf(db::Connection &plant) {
 } // namespace
 
 const QStringList &ExamFieldsFromDefinition() {
-  static const QStringList fields = {"EXAM_CODE",     "Test_Type",   "Reference_Type", "UR_Flag",
-                                     "UR_Multiplier", "UR_Constant", "UA_Flag",        "UA_Multiplier",
-                                     "UA_Constant",   "LA_Flag",     "LA_Multiplier",  "LA_Constant",
-                                     "LR_Flag",       "LR_Multiplier", "LR_Constant",  "TF_Count",
-                                     "TF_DM"};
+  static const QStringList fields = [] {
+    QStringList names{"EXAM_CODE", "Test_Type", "Reference_Type"};
+    for (LimitKind kind : kLimitKinds)
+      for (LimitField field : {LimitField::Flag, LimitField::Multiplier, LimitField::Constant})
+        names << limitFieldName(kind, field);
+    return names << "TF_Count" << "TF_DM";
+  }();
   return fields;
 }
 
@@ -86,7 +88,7 @@ void ExamCreator::workOut(Row &exam, const QVariantMap &given) const {
     rules[kind].multiplier = decimalOf(exam[limit[kind][int(LimitField::Multiplier)]]);
     rules[kind].constant = decimalOf(exam[limit[kind][int(LimitField::Constant)]]);
   }
-  Limits limits;
+  LimitValues limits;
   try {
     limits = CalcLimits(rules, decimalOf(exam[places_.reference]));
   } catch (const std::overflow_error &) {

@@ -38,7 +38,7 @@ private:
   QStringList columns_;
   QHash<QString, int> positions_;
   struct Places {  // of the columns the limits and the next-due date are worked out from
-    std::array<std::array<int, 4>, 4> limit;  // by LimitKind and LimitField
+    PerLimit<std::array<int, 4>> limit;  // by LimitField
     int reference, lastTest, intervalCount, intervalUnit, nextDue;
     int modified, modifiedBy;  // the record stamp, bound once
   } places_;

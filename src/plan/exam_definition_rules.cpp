@@ -20,8 +20,8 @@ QString missingField(const db::Dataset &d) {
   const int reference = d.fieldByName("Reference_Type").asInteger();
   if (blank("EXAM_CODE")) return "Exam Code";
   if (blank("Exam_Name")) return "Name";
-  if (testType != kTestNumeric && testType != kTestPassFail) return "Exam Type";
-  if (testType == kTestNumeric && (reference < kReferenceConstant || reference > kReferenceFloating))
+  if (testType != TestType::Numeric && testType != TestType::PassFail) return "Exam Type";
+  if (testType == TestType::Numeric && (reference < kReferenceConstant || reference > kReferenceFloating))
     return "Reference Type";
   return {};
 }
@@ -50,7 +50,7 @@ ExamDefinitionRules::ExamDefinitionRules(const PlanTables &tables, const PlanHoo
     // A numeric test needs a reference; any other test type has none.
     d.fieldByName("Test_Type").onChange = [](db::Field &testType) {
       db::Field &reference = testType.dataset().fieldByName("Reference_Type");
-      if (testType.asInteger() == kTestNumeric) {
+      if (testType.asInteger() == TestType::Numeric) {
         if (reference.asInteger() < kReferenceConstant) reference.setValue(kReferenceConstant);
       } else {
         reference.setValue(kReferenceNone);

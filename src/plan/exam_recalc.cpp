@@ -76,7 +76,7 @@ void ExamRecalc::recalculate(qint64 startRow, bool all) {
         const WalkExam before = walkExamFrom(DatasetValues(exams));
         WalkExam after = before;
         const int first = WalkExamHistory(after, h.tests, startOf(), all);
-        TestWriter writer(t_.plant, hooks_.userName ? hooks_.userName() : QString(), after.testType != kTestPassFail);
+        TestWriter writer(t_.plant, hooks_.userName ? hooks_.userName() : QString(), after.testType != TestType::PassFail);
         for (size_t i = size_t(first); i < h.ids.size(); ++i) writer.write(h.ids[i], h.tests[i]);
         writeExam(before, after);
         exams.post();

@@ -62,8 +62,8 @@ void ExamRules::wireFields(db::Dataset &exams) {
   showDecimalsWithThreePlaces(exams);
   exams.fieldByName("Reference_Value").onChange = [this](db::Field &) { calcLimits(); };
   for (LimitKind kind : kLimitKinds)
-    for (const char *part : {"_Flag", "_Multiplier", "_Constant"})
-      exams.fieldByName(limitPrefix(kind) + part).onChange = [this](db::Field &) { calcLimits(); };
+    for (LimitField field : {LimitField::Flag, LimitField::Multiplier, LimitField::Constant})
+      exams.fieldByName(limitFieldName(kind, field)).onChange = [this](db::Field &) { calcLimits(); };
   for (const char *name : {"LastTest_Date", "TF_Count", "TF_DM"})
     exams.fieldByName(name).onChange = [this](db::Field &) { calcNextTestDue(); };
 }
@@ -102,7 +102,7 @@ void ExamRules::calcLimits() {
     bool &flag;
     ~Done() { flag = false; }
   } done{calculating_};
-  Limits limits;
+  LimitValues limits;
   try {
     limits = CalcLimits(limitRulesOf(exams), decimalOf(exams.fieldByName("Reference_Value")));
   } catch (const std::overflow_error &) {

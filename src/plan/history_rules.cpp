@@ -68,7 +68,7 @@ QString HistoryRules::calcHistoryStatus() const {
   const db::Table &exams = t_.exams;
   const db::Table &history = t_.history;
   LimitFlags flags{};
-  for (LimitKind kind : kLimitKinds) flags[kind] = exams.fieldByName(limitPrefix(kind) + "_Flag").asBoolean();
+  for (LimitKind kind : kLimitKinds) flags[kind] = exams.fieldByName(limitFieldName(kind, LimitField::Flag)).asBoolean();
   return TestStatus(exams.fieldByName("Test_Type").asInteger(), flags, limitsOf(history),
                     decimalOf(history.fieldByName("Measured_Value")));
 }

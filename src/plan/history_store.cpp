@@ -91,7 +91,7 @@ History HistoryReader::withNewTest(const QVariant &examId, const WalkTest &test,
     // A walk starts at the new test unless a test follows it in a Baseline exam: then at the
     // nearest baseline test (the first test without one).
     const bool testFollows = at > 0;
-    return !testFollows || testType == kTestPassFail || referenceType != kReferenceBaseline || baselineSeen;
+    return !testFollows || testType == TestType::PassFail || referenceType != kReferenceBaseline || baselineSeen;
   };
   read(descending_, examId, [&](qint64 id, WalkTest &&stored) {
     if (at < 0 && day(stored.testDate) <= newDay) place();

@@ -48,7 +48,7 @@ QString ReferenceTypeName(const QVariant &referenceType) {
 QString MeasuredValueText(const QVariant &testType, const std::optional<Decimal> &value) {
   if (testType.isNull()) return {};
   const int type = testType.toInt();
-  return type == kTestNumeric || type == kTestPassFail ? FormatResult(value, type) : QString();
+  return type == TestType::Numeric || type == TestType::PassFail ? FormatResult(value, type) : QString();
 }
 
 QString StepDescription(const QString &compType, const QString &componentNumber,

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/decimal.h"
+#include "base/limits.h"
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -29,8 +29,6 @@ struct PlanViews {
 };
 
 // Coded values of the plan tables.
-inline constexpr int kTestNumeric = 1;
-inline constexpr int kTestPassFail = 2;
 inline constexpr int kReferenceNone = 0;
 inline constexpr int kReferenceConstant = 1;
 inline constexpr int kReferenceBaseline = 2;

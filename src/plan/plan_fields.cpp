@@ -19,7 +19,7 @@ int DatasetValues::integer(const QString &name) const { return record_.fieldByNa
 QString DatasetValues::text(const QString &name) const { return record_.fieldByName(name).asString(); }
 QDate DatasetValues::date(const QString &name) const { return record_.fieldByName(name).asDate(); }
 
-void setLimits(db::Dataset &record, const Limits &limits) {
+void setLimits(db::Dataset &record, const LimitValues &limits) {
   for (LimitKind kind : kLimitKinds) setDecimal(record.fieldByName(limitFieldName(kind, LimitField::Limit)), limits[kind]);
 }
 

@@ -45,13 +45,13 @@ inline LimitRules limitRulesOf(const db::Dataset &record) { return limitRulesFro
 
 // The four "<kind>_Limit" fields of an exam, history or sheet record.
 template <class Values>
-Limits limitsFrom(const Values &record) {
-  Limits limits;
+LimitValues limitsFrom(const Values &record) {
+  LimitValues limits;
   for (LimitKind kind : kLimitKinds) limits[kind] = record.decimal(limitFieldName(kind, LimitField::Limit));
   return limits;
 }
-inline Limits limitsOf(const db::Dataset &record) { return limitsFrom(DatasetValues(record)); }
-void setLimits(db::Dataset &record, const Limits &limits);
+inline LimitValues limitsOf(const db::Dataset &record) { return limitsFrom(DatasetValues(record)); }
+void setLimits(db::Dataset &record, const LimitValues &limits);
 
 // Every field name ending like one of a stored decimal of the plan tables, shown
 // "#######0.000".

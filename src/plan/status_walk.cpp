@@ -93,7 +93,7 @@ void WalkExam::setReference(const std::optional<Decimal> &value, const QDate &da
 int WalkStart(int testType, int referenceType, const std::vector<bool> &baselines, int from, bool all) {
   if (from < 0 || size_t(from) >= baselines.size()) return int(baselines.size());
   const bool testFollows = size_t(from) + 1 < baselines.size();
-  if (testType == kTestPassFail || referenceType != kReferenceBaseline || (!testFollows && !all)) return from;
+  if (testType == TestType::PassFail || referenceType != kReferenceBaseline || (!testFollows && !all)) return from;
   for (int i = from; i >= 0; --i)
     if (baselines[size_t(i)]) return i;
   return 0;
@@ -101,7 +101,7 @@ int WalkStart(int testType, int referenceType, const std::vector<bool> &baseline
 
 int WalkExamHistory(WalkExam &exam, std::vector<WalkTest> &tests, int from, bool all) {
   if (from < 0 || size_t(from) >= tests.size()) return int(tests.size());
-  if (exam.testType == kTestPassFail) return walkPassFail(exam, tests, from);
+  if (exam.testType == TestType::PassFail) return walkPassFail(exam, tests, from);
   return walkNumeric(exam, tests, from, all);
 }
 

@@ -9,12 +9,12 @@ namespace quenda::plan {
 
 // What the status walk reads and changes of an exam.
 struct WalkExam {
-  int testType = 1;
+  int testType = int(TestType::Numeric);
   int referenceType = 0;
   LimitRules rules;
   std::optional<Decimal> referenceValue;
   QDate referenceDate;
-  Limits limits;
+  LimitValues limits;
   QString status;
   QDate lastTestDate;
   std::optional<Decimal> lastExceptionValue;
@@ -47,7 +47,7 @@ struct WalkTest {
   QDate testDate;
   bool referenceTest = false;
   std::optional<Decimal> value;
-  Limits limits;
+  LimitValues limits;
   QString status;
 };
 

@@ -145,8 +145,8 @@ void TestLogger::insertTest(const NewTest &test, const QString &compId, const Wa
 }
 
 TestWriter &TestLogger::writerFor(int testType) {
-  std::optional<TestWriter> &writer = testType == kTestPassFail ? passFailWriter_ : numericWriter_;
-  if (!writer) writer.emplace(plant_, user_, testType != kTestPassFail);
+  std::optional<TestWriter> &writer = testType == TestType::PassFail ? passFailWriter_ : numericWriter_;
+  if (!writer) writer.emplace(plant_, user_, testType != TestType::PassFail);
   return *writer;
 }
 

@@ -16,7 +16,7 @@ struct NewTest {
   QString examId;
   QString compId;
   QDate testDate;
-  int testType = 1;
+  int testType = int(TestType::Numeric);
   std::optional<Decimal> value;
   bool referenceTest = false;
   QString procedure;

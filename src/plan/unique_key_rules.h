@@ -1,5 +1,6 @@
 #pragma once
 #include "db/table.h"
+#include <QHash>
 #include <QStringList>
 
 namespace quenda::plan {
@@ -25,9 +26,12 @@ protected:
 private:
   // Whether another row (not rowId) holds the key of values.
   bool taken(qint64 rowId, const QVector<QVariant> &values, const db::Field &key);
+  // The check's statement text, built once for each set of empty scope fields.
+  const QString &checkSql(const db::Field &key, quint32 nullScopes);
 
   QString keyField_;
   QStringList scopeFields_;
+  QHash<quint32, QString> checkSql_;
 };
 
 } // namespace quenda::plan

@@ -113,9 +113,9 @@ void writePoints(PlotCommandWriter &out, const TrendPlot &plot, const PlotOption
 }
 
 void writeLimitSteps(PlotCommandWriter &out, const TrendPlot &plot, const PlotOptions &options) {
-  static constexpr std::array<const char16_t *, 4> kEndLabels{u"URA", u"UAL", u"LAL", u"LRA"};
+  static constexpr PerLimit<const char16_t *> kEndLabels{u"URA", u"UAL", u"LAL", u"LRA"};
   const int n = plot.count();
-  for (Limit limit : kAllLimits) {
+  for (LimitKind limit : kLimitKinds) {
     if (!LimitShown(plot, limit, options)) continue;
     const auto L = [&](int i) { return plot.limits[i][limit] * plot.ys; };
     out.PA(plot.xmin, L(0));

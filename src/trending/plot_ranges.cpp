@@ -46,7 +46,7 @@ void ComputeRanges(TrendPlot &plot, const PlotOptions &options) {
   for (int i = 0; i < n; ++i) {
     plot.ymin = std::min(plot.ymin, plot.y[i]);
     plot.ymax = std::max(plot.ymax, plot.y[i]);
-    for (Limit limit : kAllLimits) {
+    for (LimitKind limit : kLimitKinds) {
       if (!LimitShown(plot, limit, options)) continue;
       plot.ymin = std::min(plot.ymin, plot.limits[i][limit]);
       plot.ymax = std::max(plot.ymax, plot.limits[i][limit]);

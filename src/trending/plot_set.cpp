@@ -10,11 +10,8 @@ namespace quenda::trending {
 
 namespace {
 
-constexpr std::array<const char *, 4> kFlagFields{"UR_Flag", "UA_Flag", "LA_Flag", "LR_Flag"};
-constexpr std::array<const char *, 4> kLimitFields{"UR_Limit", "UA_Limit", "LA_Limit", "LR_Limit"};
-
-void lookup(db::Table &plots, const QString &name, db::FieldType type, int length, const char *key,
-            db::Table &from, const char *result) {
+void lookup(db::Table &plots, const QString &name, db::FieldType type, int length, const QString &key,
+            db::Table &from, const QString &result) {
   plots.addLookupField(name, type, length, db::LookupDef{key, &from, key, result});
 }
 
@@ -26,7 +23,10 @@ void SetupPlotTables(const PlotTables &t) {
   lookup(t.plots, "Component", FieldType::Character, 15, "COMP_ID", t.componentLookup, "Component_Number");
   lookup(t.plots, "Description", FieldType::Character, 50, "COMP_ID", t.componentLookup, "Description");
   lookup(t.plots, "Exam", FieldType::Character, 10, "EXAM_ID", t.examLookup, "EXAM_CODE");
-  for (const char *flag : kFlagFields) lookup(t.plots, flag, FieldType::Logical, 1, "EXAM_ID", t.examLookup, flag);
+  for (LimitKind kind : kLimitKinds) {
+    const QString &flag = limitFieldName(kind, LimitField::Flag);
+    lookup(t.plots, flag, FieldType::Logical, 1, "EXAM_ID", t.examLookup, flag);
+  }
   lookup(t.plots, "Y_AxisTitle", FieldType::Character, 30, "EXAMDEF_ID", t.examDefinitionLookup, "Y_AxisTitle");
   lookup(t.plots, "Surveillance", FieldType::Character, 50, "SURV_ID", t.surveillanceLookup, "Name");
 }
@@ -91,7 +91,7 @@ QStringList PlotSet::surveillanceExams(const QString &survId) {
   q.setSql("SELECT ss.EXAM_ID FROM SURVEILLANCE_STEPS ss, EXAMS ex "
            "WHERE ss.EXAM_ID = ex.EXAM_ID AND ex.Test_Type = :TestType AND ss.SURV_ID = :SurvID "
            "ORDER BY ss.SeqNo");
-  q.setParam("TestType", kTestTypeNumeric);
+  q.setParam("TestType", int(TestType::Numeric));
   q.setParam("SurvID", survId);
   q.open();
   QStringList exams;
@@ -109,17 +109,17 @@ void PlotSet::loadPlotPoints(PlotInfo &info, std::vector<PlotPoint> &points) {
   info.exam = plots.fieldByName("Exam").asString();
   info.surveillance = plots.fieldByName("Surveillance").asString();
   info.yAxisTitle = plots.fieldByName("Y_AxisTitle").asString();
-  for (Limit limit : kAllLimits) info.limitFlags[limit] = plots.fieldByName(kFlagFields[limit]).asBoolean();
+  for (LimitKind limit : kLimitKinds) info.limitFlags[limit] = plots.fieldByName(limitFieldName(limit, LimitField::Flag)).asBoolean();
 
   points.clear();
   db::Table &rows = t_.points;
   const db::Field &date = rows.fieldByName("Test_Date");
   const db::Field &value = rows.fieldByName("Measured_Value");
-  std::array<const db::Field *, 4> limits{};
-  for (Limit limit : kAllLimits) limits[limit] = &rows.fieldByName(kLimitFields[limit]);
+  PerLimit<const db::Field *> limits{};
+  for (LimitKind limit : kLimitKinds) limits[limit] = &rows.fieldByName(limitFieldName(limit, LimitField::Limit));
   for (rows.first(); !rows.eof(); rows.next()) {
     PlotPoint point{date.asDate(), value.asFloat(), {}};
-    for (Limit limit : kAllLimits) point.limits[limit] = limits[limit]->asFloat();
+    for (LimitKind limit : kLimitKinds) point.limits[limit] = limits[limit]->asFloat();
     points.push_back(point);
   }
 }

@@ -48,7 +48,6 @@ void SetupPlotTables(const PlotTables &tables);
 // loading a plot's points, building every page's commands and reading them back.
 class PlotSet {
 public:
-  static constexpr int kTestTypeNumeric = 1;
   // The options window accepts 1 to 999 tests.
   static constexpr int kMaxLastN = 999;
 

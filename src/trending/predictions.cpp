@@ -11,13 +11,13 @@ void PredictLimits(TrendPlot &plot, const PlotOptions &options) {
   const int m = n - 1;
   // A limit the exam does not have has no value to reach: only limits whose flag is set (and
   // that are plotted) are predicted.
-  const auto predict = [&](Limit limit) -> Prediction {
+  const auto predict = [&](LimitKind limit) -> Prediction {
     if (!LimitShown(plot, limit, options)) return {};
     return {true, (plot.limits[m][limit] - plot.a) / plot.b - plot.x[m]};
   };
   const bool rising = plot.b > 0;
-  plot.requiredAction = predict(rising ? UR : LR);
-  plot.alert = predict(rising ? UA : LA);
+  plot.requiredAction = predict(rising ? LimitKind::UR : LimitKind::LR);
+  plot.alert = predict(rising ? LimitKind::UA : LimitKind::LA);
 }
 
 QString PredictionText(double days) {

@@ -5,7 +5,7 @@
 
 namespace quenda::trending {
 
-bool LimitShown(const TrendPlot &plot, Limit limit, const PlotOptions &options) {
+bool LimitShown(const TrendPlot &plot, LimitKind limit, const PlotOptions &options) {
   return plot.limitFlags[limit] && options.plotLimits[limit];
 }
 

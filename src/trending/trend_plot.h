@@ -1,4 +1,5 @@
 #pragma once
+#include "base/limits.h"
 #include <QDate>
 #include <QString>
 #include <array>
@@ -10,11 +11,6 @@ namespace quenda::trending {
 // because the line and the predictions are about where the exam is heading.
 inline constexpr int kMaxPlotPoints = 200;
 
-// The four acceptance limits, in the order they are plotted.
-enum Limit : int { UR = 0, UA = 1, LA = 2, LR = 3 };
-inline constexpr std::array kAllLimits{UR, UA, LA, LR};
-using LimitValues = std::array<double, 4>;
-using LimitFlags = std::array<bool, 4>;
 
 enum class RecordKind { Pump, Valve };
 
@@ -22,7 +18,7 @@ enum class RecordKind { Pump, Valve };
 struct PlotPoint {
   QDate testDate;
   double measuredValue = 0;
-  LimitValues limits{};
+  PerLimit<double> limits{};
 };
 
 // What one plot row says about its component and exam.
@@ -60,7 +56,7 @@ struct TrendPlot {
   int firstDay = 0;
   std::vector<int> x;
   std::vector<double> y;
-  std::vector<LimitValues> limits;
+  std::vector<PerLimit<double>> limits;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   double xs = 1, ys = 1;
   int ex = 0, ey = 0;
@@ -73,7 +69,7 @@ struct TrendPlot {
 };
 
 // A limit is shown when the exam has it and the options plot it.
-bool LimitShown(const TrendPlot &plot, Limit limit, const PlotOptions &options);
+bool LimitShown(const TrendPlot &plot, LimitKind limit, const PlotOptions &options);
 
 // Loads a plot from its row and its tests. Tests are taken in date order; a test without a
 // date cannot be placed on the time axis and is left out.

@@ -233,7 +233,7 @@ TEST_F(PlantSelectionTest, EscapeDuringAnInsertAsksAndKeepsEveryPlantListed) {
   EXPECT_EQ(dm.tblPlant.recordCount(), 2);
 }
 
-TEST_F(PlantSelectionTest, EnterOnARowChoosesItLikeADoubleClick) {
+TEST_F(PlantSelectionTest, EnterOnARowChoosesItAndASecondEnterOpensIt) {
   TdmOps &dm = connected({});
   addPlant(dm, "ABC", "Alpha");
   addPlant(dm, "XYZ", "Zulu");
@@ -246,4 +246,10 @@ TEST_F(PlantSelectionTest, EnterOnARowChoosesItLikeADoubleClick) {
   EXPECT_TRUE(label(dialog, "lblPlantCode")->text().isEmpty());
   QTest::keyClick(grid, Qt::Key_Return);
   EXPECT_EQ(label(dialog, "lblPlantCode")->text(), "XYZ");
+  // Its folder is missing: the next Enter makes it, and the one after opens the plant.
+  prompter.answer(MsgButton::Yes);
+  QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(QDir(dm.DataPath() + "~XYZ1").exists());
+  QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

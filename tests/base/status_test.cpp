@@ -15,11 +15,8 @@ std::optional<Decimal> n(const char *text) {
 StatusValues numeric(const char *value) {
   StatusValues v;
   v.value = n(value);
-  v.UR_Flag = v.UA_Flag = v.LA_Flag = v.LR_Flag = true;
-  v.UR_Limit = n("120");
-  v.UA_Limit = n("110");
-  v.LA_Limit = n("90");
-  v.LR_Limit = n("80");
+  v.limits.flags = {true, true, true, true};
+  v.limits.values = {n("120"), n("110"), n("90"), n("80")};
   return v;
 }
 
@@ -40,9 +37,9 @@ TEST(EvaluateStatus, JudgesValuesOnAndBeyondTheLimits) {
 
 TEST(EvaluateStatus, UnflaggedLimitsAreIgnored) {
   StatusValues v = numeric("1000");
-  v.UR_Flag = v.UA_Flag = v.LA_Flag = v.LR_Flag = false;
+  v.limits.flags = {};
   EXPECT_EQ(EvaluateStatus(v), "N");
-  v.UA_Flag = true;
+  v.limits.flags[LimitKind::UA] = true;
   EXPECT_EQ(EvaluateStatus(v), "A");
   v.value = n("-1000");
   EXPECT_EQ(EvaluateStatus(v), "N");
@@ -50,7 +47,7 @@ TEST(EvaluateStatus, UnflaggedLimitsAreIgnored) {
 
 TEST(EvaluateStatus, PassFailIsNormalOnlyForOne) {
   StatusValues v = numeric("1");
-  v.Test_Type = 2;
+  v.testType = 2;
   EXPECT_EQ(EvaluateStatus(v), "N");
   for (const char *other : {"0", "2", "1.0001", "-1"}) {
     v.value = n(other);
@@ -62,20 +59,19 @@ TEST(EvaluateStatus, PassFailIsNormalOnlyForOne) {
 
 TEST(EvaluateStatus, FlaggedLimitWithoutValueCountsAsZero) {
   struct Case {
-    bool StatusValues::*flag;
+    LimitKind flag;
     const char *value;
     const char *expected;
   };
   const Case cases[] = {
-      {&StatusValues::UR_Flag, "5", "R"},  {&StatusValues::UR_Flag, "0", "R"},
-      {&StatusValues::UR_Flag, "-5", "N"}, {&StatusValues::UA_Flag, "0.001", "A"},
-      {&StatusValues::LR_Flag, "-1", "R"}, {&StatusValues::LR_Flag, "1", "N"},
-      {&StatusValues::LA_Flag, "0", "A"},
+      {LimitKind::UR, "5", "R"},  {LimitKind::UR, "0", "R"},     {LimitKind::UR, "-5", "N"},
+      {LimitKind::UA, "0.001", "A"}, {LimitKind::LR, "-1", "R"}, {LimitKind::LR, "1", "N"},
+      {LimitKind::LA, "0", "A"},
   };
   for (const Case &c : cases) {
     StatusValues v;
     v.value = n(c.value);
-    v.*c.flag = true;  // flagged, its limit left empty
+    v.limits.flags[c.flag] = true;  // flagged, its limit left empty
     EXPECT_EQ(EvaluateStatus(v), c.expected) << c.value;
   }
 }

@@ -55,22 +55,22 @@ TEST(TrendLine, RisingTrendReachesTheAlertLimit) {
   EXPECT_NEAR(line.slopePerDay, 0.01, 1e-9);
   EXPECT_NEAR(line.intercept, -390, 1e-6);
 
-  TrendLimits limits;
-  limits.UA_Flag = true;
-  limits.UA_Limit = dec("13.5");
-  limits.UR_Flag = true;
-  limits.UR_Limit = dec("12");  // already reached: no days
+  LimitSet limits;
+  limits.flags[LimitKind::UA] = true;
+  limits.values[LimitKind::UA] = dec("13.5");
+  limits.flags[LimitKind::UR] = true;
+  limits.values[LimitKind::UR] = dec("12");  // already reached: no days
   const TrendDays days = CalcTrendDays(line, day(40200), *dec("12"), limits);
   EXPECT_EQ(days.alertDays, 150);
   EXPECT_EQ(days.reqActionDays, std::nullopt);
 }
 
 TEST(TrendLine, FallingFlatAndDegenerateTrends) {
-  TrendLimits limits;
-  limits.LA_Flag = limits.LR_Flag = limits.UA_Flag = true;
-  limits.LA_Limit = dec("8");
-  limits.LR_Limit = dec("5");
-  limits.UA_Limit = dec("13.5");
+  LimitSet limits;
+  limits.flags = {false, true, true, true};
+  limits.values[LimitKind::LA] = dec("8");
+  limits.values[LimitKind::LR] = dec("5");
+  limits.values[LimitKind::UA] = dec("13.5");
 
   const TrendLine falling = CalcTrendLine({TrendPoint{day(40000), dec("12")}, TrendPoint{day(40100), dec("11")},
                                            TrendPoint{day(40200), dec("10")}});
@@ -94,9 +94,9 @@ TEST(TrendLine, FallingFlatAndDegenerateTrends) {
 TEST(TrendLine, OnlyLimitsTheExamHasGiveDays) {
   const TrendLine falling = CalcTrendLine({TrendPoint{day(40000), dec("12")}, TrendPoint{day(40100), dec("11")},
                                            TrendPoint{day(40200), dec("10")}});
-  TrendLimits limits;
-  limits.LA_Flag = true;                 // no value (no reference yet)
-  limits.LR_Limit = dec("5");            // a value, but the exam has no such limit
+  LimitSet limits;
+  limits.flags[LimitKind::LA] = true;            // no value (no reference yet)
+  limits.values[LimitKind::LR] = dec("5");       // a value, but the exam has no such limit
   const TrendDays days = CalcTrendDays(falling, day(40200), *dec("10"), limits);
   EXPECT_EQ(days.alertDays, std::nullopt);
   EXPECT_EQ(days.reqActionDays, std::nullopt);

@@ -1,3 +1,4 @@
+#include "db/transaction.h"
 #include "plan/unique_key_rules.h"
 #include "plan_fixture.h"
 #include <functional>
@@ -72,6 +73,15 @@ TEST_F(UniqueKeysTest, AKeyAnotherWorkstationCommittedMeanwhileIsRefusedWhenPost
     c.table.edit();
     c.table.fieldByName(c.keyField).setValue(c.key + "A");
     c.table.post();
+  }
+  // Inside a transaction already open (a bulk import, a rule) the check runs all the same.
+  {
+    db::Transaction transaction(dm->adcPlant);
+    dm->tblComponents.append();
+    dm->tblComponents.fieldByName("Component_Number").setValue("P-999");
+    expectRefused(dm->tblComponents, "P-999");
+    dm->tblComponents.cancel();
+    transaction.commit();
   }
   EXPECT_EQ(count("COMPONENTS WHERE Component_Number = 'P-999'"), 1);
   EXPECT_EQ(count("SURVEILLANCE WHERE Procedure = 'ST-1'"), 1);

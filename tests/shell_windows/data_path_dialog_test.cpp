@@ -38,11 +38,10 @@ TEST_F(DataPathDialog, StandardPromptWhenTheCallerGivesNone) {
   EXPECT_EQ(own.prompt(), "Where?");
 }
 
-TEST_F(DataPathDialog, TypedPathGetsItsFinalSeparatorBack) {
+TEST_F(DataPathDialog, TypedPathReplacesTheProposalAndGetsItsFinalSeparatorBack) {
   TdlgGetPath dialog(QString(), dataFolder(), programFolder());
   dialog.show();
   QLineEdit *edit = pathEdit(dialog);
-  edit->selectAll();
   QTest::keyClicks(edit, "  /srv/quenda/data  ");
   QTest::keyClick(edit, Qt::Key_Return);  // leaves the edit and presses the default OK
   EXPECT_EQ(edit->text(), "/srv/quenda/data/");

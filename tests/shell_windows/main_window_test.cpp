@@ -37,6 +37,10 @@ protected:
       return true;
     };
     commands.options = [this](QWidget *) { ++optionDialogs; };
+    commands.update = [this](QWidget *) {
+      ++updateDialogs;
+      return false;
+    };
     commands.userAccounts = [this](QWidget *) {
       ++accountWindows;
       EXPECT_FALSE(module->OpsConnected()) << "the accounts window works on closed databases";
@@ -73,7 +77,7 @@ protected:
 
   std::unique_ptr<TfrmMain> window;
   QList<QUrl> opened;
-  int plantDialogs = 0, optionDialogs = 0, accountWindows = 0;
+  int plantDialogs = 0, optionDialogs = 0, accountWindows = 0, updateDialogs = 0;
 };
 
 TEST_F(MainWindowTest, MenusAndStatusBarFollowTheSession) {
@@ -159,6 +163,10 @@ TEST_F(MainWindowTest, GuardedCommandsAskForTheirRight) {
   item("fmSetDataPath")->trigger();
   EXPECT_EQ(prompter.texts(), QStringList{quenda::msg::k2002});
   EXPECT_EQ(ui.dataPathProposals.size(), pathDialogs);
+  prompter.clear();
+  item("fmUpdate")->trigger();
+  EXPECT_EQ(prompter.texts(), QStringList{quenda::msg::k2002});
+  EXPECT_EQ(updateDialogs, 0);
 
   // A user with the right moves the workstation to another folder and logs in there.
   const QString other = root.path() + "other/";
@@ -173,6 +181,37 @@ TEST_F(MainWindowTest, GuardedCommandsAskForTheirRight) {
   EXPECT_EQ(dm.DataPath(), other);
   EXPECT_FALSE(dm.UserLoggedIn());
   EXPECT_TRUE(prompter.texts().contains(quenda::msg::k1009E));
+}
+
+TEST_F(MainWindowTest, TheUpdateCommandRebuildsReportMenusAndEndsTheProgramAfterAnInstall) {
+  TdmOps &dm = preparedModule({quenda::apUUOpn});
+  quenda::MainWindowCommands commands = allCommands();
+  bool installed = false;
+  int dialogs = 0, rebuilt = 0;
+  commands.update = [&](QWidget *) {
+    ++dialogs;
+    dm.ReportsChanged = true;
+    return installed;
+  };
+  commands.rebuildReportMenus = [&] { ++rebuilt; };
+  makeWindow(commands);
+  logIn();
+  EXPECT_EQ(item("fmUpdate")->text(), "&Update Quenda 10 ...");
+  const QList<QAction *> file = item<QMenu>("mnuFile")->actions();
+  const qsizetype at = file.indexOf(item("fmUpdate"));
+  EXPECT_TRUE(file.value(at - 1)->isSeparator());
+  EXPECT_TRUE(file.value(at + 1)->isSeparator());
+
+  rebuilt = 0;
+  item("fmUpdate")->trigger();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_TRUE(dm.OpsConnected());
+
+  installed = true;
+  item("fmUpdate")->trigger();
+  EXPECT_TRUE(prompter.texts().isEmpty()) << "closed without the shutdown question";
+  EXPECT_FALSE(dm.OpsConnected());
 }
 
 TEST_F(MainWindowTest, IdleTimeOutClosesWorkThenAsksForANewLogin) {

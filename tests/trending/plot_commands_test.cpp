@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <random>
 
+using namespace quenda;
 using namespace quenda::trending;
 
 namespace {

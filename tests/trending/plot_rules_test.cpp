@@ -4,6 +4,7 @@
 #include "trending/predictions.h"
 #include <gtest/gtest.h>
 
+using namespace quenda;
 using namespace quenda::trending;
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 // A plot of (day, value) tests, all with the same limits, run through ranges, fit and
 // predictions as a page would.
 TrendPlot analyse(const std::vector<std::pair<int, double>> &tests, LimitFlags flags, const PlotOptions &options,
-                  LimitValues limits = {20, 15, 5, 2}) {
+                  PerLimit<double> limits = {20, 15, 5, 2}) {
   PlotInfo info;
   info.limitFlags = flags;
   std::vector<PlotPoint> points;
@@ -34,7 +35,7 @@ TEST(TrendPlotRules, PredictionsFollowTheSlopeAndEachLimitsFlag) {
   PlotOptions noLine;
   noLine.linearRegression = false;
   PlotOptions noUpperRequired;
-  noUpperRequired.plotLimits[UR] = false;
+  noUpperRequired.plotLimits[LimitKind::UR] = false;
   struct Case {
     const char *name;
     std::vector<std::pair<int, double>> tests;
@@ -86,7 +87,7 @@ TEST(TrendPlotRules, PredictionText) {
 
 TEST(TrendPlotRules, RangesOverValuesAndShownLimitsOnly) {
   PlotOptions options;
-  options.plotLimits[LR] = false;
+  options.plotLimits[LimitKind::LR] = false;
   const TrendPlot plot = analyse({{3, 10}, {5, 12}, {13, 11}}, {true, false, true, true}, options, {40, 90, 5, -50});
   EXPECT_EQ(plot.ymin, 5);  // LA; LR is not plotted
   EXPECT_EQ(plot.ymax, 40); // UR; the exam has no UA

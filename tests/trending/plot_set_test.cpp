@@ -39,11 +39,11 @@ TEST_F(PlotData, LastTestsOfEachExamWithTheLookUps) {
   EXPECT_EQ(info.exam, "XE1");
   EXPECT_EQ(info.yAxisTitle, "DISCH PRESS (psig");
   EXPECT_EQ(info.surveillance, "Run OP-1");
-  EXPECT_EQ(info.limitFlags, (trending::LimitFlags{true, true, true, true}));
+  EXPECT_EQ(info.limitFlags, (LimitFlags{true, true, true, true}));
   ASSERT_EQ(points.size(), 4u);
   EXPECT_EQ(points.front().testDate, day(40060));
   EXPECT_DOUBLE_EQ(points.back().measuredValue, 15);
-  EXPECT_EQ(points.back().limits, (trending::LimitValues{15, 13.5, 8, 5}));
+  EXPECT_EQ(points.back().limits, (PerLimit<double>{15, 13.5, 8, 5}));
 
   dm.tblPlots.next();
   dm.Plots().loadPlotPoints(info, points);

@@ -66,12 +66,16 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
         colors.foreground = palette().color(QPalette::WindowText);
       });
   connect(ui_->grdPlant, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrentPlant(); });
-  // Enter on a row chooses it as a double-click does, so the keyboard alone gets past the list
-  // (an open cell editor keeps its Enter: the shortcut acts only while the grid has the focus).
+  // Enter on a row chooses it as a double-click does and hands the focus on (to OK, or to Create
+  // Folder first), so the keyboard alone gets past the list. An open cell editor keeps its Enter:
+  // the shortcut acts only while the grid has the focus.
   for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
     auto *choose = new QShortcut(key, ui_->grdPlant, nullptr, nullptr, Qt::WidgetShortcut);
     connect(choose, &QShortcut::activated, this, [this] {
-      if (!dm_.tblPlant.isEditing()) chooseCurrentPlant();
+      if (dm_.tblPlant.isEditing()) return;
+      chooseCurrentPlant();
+      if (ui_->btnOK->isEnabled()) ui_->btnOK->setFocus();
+      else if (ui_->btnMakeFolder->isEnabled()) ui_->btnMakeFolder->setFocus();
     });
   }
 
@@ -95,7 +99,9 @@ TdlgSelPlant::TdlgSelPlant(TdmOps &dm, QWidget *parent)
 
   connect(ui_->btnOK, &QPushButton::clicked, this, &TdlgSelPlant::okClicked);
   connect(ui_->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ui_->btnMakeFolder, &QPushButton::clicked, this, [this] { selection_.createFolder(); });
+  connect(ui_->btnMakeFolder, &QPushButton::clicked, this, [this] {
+    if (selection_.createFolder()) ui_->btnOK->setFocus();
+  });
   connect(ui_->btnHelp, &QPushButton::clicked, this, [this] { OpenUserGuide(dm_.HomeDir()); });
 
   widgets::applyFieldLook(ui_->edtPlantName, widgets::FieldLook::ReadOnly);

@@ -153,16 +153,16 @@ QWidget *TfrmExamDefinitions::buildFields() {
   auto *limits = named<QGroupBox>(panel, "grpLimits");
   limits->setTitle("Default Limit Settings (Numeric Tests Only)");
   auto *lines = new QGridLayout(limits);
-  const std::pair<const char *, const char *> kinds[] = {
-      {"UR", "Upper Required:"}, {"UA", "Upper Alert:"}, {"LA", "Lower Alert:"}, {"LR", "Lower Required:"}};
+  constexpr PerLimit<const char *> captions = {"Upper Required:", "Upper Alert:", "Lower Alert:", "Lower Required:"};
   int line = 0;
-  for (const auto &[key, text] : kinds) {
-    const QString k = key;
-    auto *flag = bound<widgets::DbCheckBox>(limits, "chk" + k + "_Flag", src, k + "_Flag");
+  for (LimitKind kind : kLimitKinds) {
+    const auto field = [kind](LimitField f) { return limitFieldName(kind, f); };
+    auto *flag = bound<widgets::DbCheckBox>(limits, "chk" + field(LimitField::Flag), src, field(LimitField::Flag));
     flag->setText("(R x");
-    auto *multiplier = bound<widgets::DbEdit>(limits, "edt" + k + "_Multiplier", src, k + "_Multiplier");
-    auto *constant = bound<widgets::DbEdit>(limits, "edt" + k + "_Constant", src, k + "_Constant");
-    lines->addWidget(new QLabel(text, limits), line, 0);
+    auto *multiplier =
+        bound<widgets::DbEdit>(limits, "edt" + field(LimitField::Multiplier), src, field(LimitField::Multiplier));
+    auto *constant = bound<widgets::DbEdit>(limits, "edt" + field(LimitField::Constant), src, field(LimitField::Constant));
+    lines->addWidget(new QLabel(captions[kind], limits), line, 0);
     lines->addWidget(flag, line, 1);
     lines->addWidget(multiplier, line, 2);
     lines->addWidget(new QLabel(") +", limits), line, 3);
@@ -184,7 +184,7 @@ void TfrmExamDefinitions::Execute(TdmOps &dm, QWidget *parent) {
 bool TfrmExamDefinitions::definitionIsNumeric() const {
   const db::Table &definitions = dm_.tblExamDefinition;
   return definitions.isActive() && !definitions.isEmpty() &&
-         definitions.fieldByName("Test_Type").asString().trimmed() == "1";
+         definitions.fieldByName("Test_Type").asInteger() == TestType::Numeric;
 }
 
 // --- showing and hiding ---

@@ -51,6 +51,7 @@ enum Table { Components, Exams, History };
 
 const QStringList kStatusItems = {"Normal\tN", "Alert\tA", "Action Req\tR"};
 const QStringList kPositionItems = {"Open\tO", "Closed\tC", "N/A\t-", "A\tA"};
+constexpr PerLimit<const char *> kLimitCaptions = {"Upper Req:", "Upper Alert:", "Lower Alert:", "Lower Req:"};
 
 QColor archivedGrey() { return QColor(0x80, 0x80, 0x80); }
 
@@ -444,19 +445,18 @@ QWidget *TfrmISTPlan::buildLimitsPanel(QWidget *parent) {
   grid->addWidget(refDate, 0, 5, 1, 3);
   numericExamFields_ << refValue << refDate;
   passFailDisabled_ << refValue << refDate;
-  const std::pair<const char *, const char *> lines[] = {
-      {"UR", "Upper Req:"}, {"UA", "Upper Alert:"}, {"LA", "Lower Alert:"}, {"LR", "Lower Req:"}};
   int row = 1;
-  for (const auto &[key, text] : lines) {
-    const QString k = key;
-    auto *lineLabel = new QLabel(text, panel);
+  for (LimitKind kind : kLimitKinds) {
+    const QString k = limitPrefix(kind);
+    auto *lineLabel = new QLabel(kLimitCaptions[kind], panel);
     lineLabel->setMinimumWidth(lineLabel->sizeHint().width());
     grid->addWidget(lineLabel, row, 0);
-    auto *flag = bound<widgets::DbCheckBox>(panel, "chk" + k + "_Flag", src, k + "_Flag");
+    auto *flag = bound<widgets::DbCheckBox>(panel, "chk" + k + "_Flag", src, limitFieldName(kind, LimitField::Flag));
     flag->setText("(R x");
-    auto *multiplier = bound<widgets::DbEdit>(panel, "edt" + k + "_Multiplier", src, k + "_Multiplier");
-    auto *constant = bound<widgets::DbEdit>(panel, "edt" + k + "_Constant", src, k + "_Constant");
-    auto *limit = bound<widgets::DbEdit>(panel, "dbt" + k, src, k + "_Limit");
+    auto *multiplier =
+        bound<widgets::DbEdit>(panel, "edt" + k + "_Multiplier", src, limitFieldName(kind, LimitField::Multiplier));
+    auto *constant = bound<widgets::DbEdit>(panel, "edt" + k + "_Constant", src, limitFieldName(kind, LimitField::Constant));
+    auto *limit = bound<widgets::DbEdit>(panel, "dbt" + k, src, limitFieldName(kind, LimitField::Limit));
     limit->setFieldReadOnly(true);
     for (QWidget *number : {static_cast<QWidget *>(multiplier), static_cast<QWidget *>(constant)}) number->setMinimumWidth(40);
     limit->setMinimumWidth(58);
@@ -506,13 +506,11 @@ QWidget *TfrmISTPlan::buildTestPanel(QWidget *parent) {
   grid->addWidget(caption(panel, "Revision", revision), 4, 0);
   grid->addWidget(revision, 4, 1);
   grid->addWidget(baseline, 5, 0, 1, 2);
-  const std::pair<const char *, const char *> limits[] = {
-      {"UR", "Upper Req:"}, {"UA", "Upper Alert:"}, {"LA", "Lower Alert:"}, {"LR", "Lower Req:"}};
   int row = 0;
-  for (const auto &[key, text] : limits) {
-    const QString k = key;
-    auto *limit = bound<widgets::DbEdit>(panel, "edt" + k + "_Limit", src, k + "_Limit");
-    grid->addWidget(caption(panel, text, limit), row, 2);
+  for (LimitKind kind : kLimitKinds) {
+    const QString &field = limitFieldName(kind, LimitField::Limit);
+    auto *limit = bound<widgets::DbEdit>(panel, "edt" + field, src, field);
+    grid->addWidget(caption(panel, kLimitCaptions[kind], limit), row, 2);
     grid->addWidget(limit, row++, 3);
     testFields_ << limit;
     passFailDisabled_ << limit;
@@ -562,7 +560,7 @@ void TfrmISTPlan::buildMenus() {
   run(miPlotOptions_, [this] { TfrmOptions::ShowOptions(dm_, TfrmOptions::PlotPage, itPOMod, this); });
   run(miPlotExam_, [this] {
     db::Table &exams = dm_.tblExams;
-    if (exams.isEmpty() || exams.fieldByName("Test_Type").asInteger() != 1) return;
+    if (exams.isEmpty() || exams.fieldByName("Test_Type").asInteger() != TestType::Numeric) return;
     const db::Field *codeName = exams.findField("Exam_CodeName");
     PlotExamTests(dm_, this, exams.fieldByName("EXAM_ID").asString(), compWord_,
                   dm_.tblComponents.fieldByName("Component_Number").asString().trimmed(),
@@ -829,7 +827,7 @@ void TfrmISTPlan::ISTExamAfterScroll() {
   const QString code = has ? exams.fieldByName("EXAM_CODE").asString().trimmed() : QString();
   grpHist_->setTitle(has ? code + " Test Results" : QString("Recorded Tests"));
   miPlotExam_->setText(QString("Plot &Exam [%1]...").arg(code));
-  numeric_ = !has || exams.fieldByName("Test_Type").asString().trimmed() == "1";
+  numeric_ = !has || exams.fieldByName("Test_Type").asInteger() == TestType::Numeric;
   for (QWidget *w : passFailDisabled_) w->setEnabled(numeric_);
   const QString unitsText =
       has && exams.findField("Units") ? exams.fieldByName("Units").asString().trimmed() : QString();

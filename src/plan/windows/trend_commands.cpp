@@ -1,4 +1,5 @@
 #include "plan/windows/trend_commands.h"
+#include "base/limits.h"
 #include "plan/windows/dlg_record_select.h"
 #include "shell/data_module.h"
 #include "trending/windows/frm_trend_plot.h"
@@ -56,7 +57,7 @@ void plotLastN(TdmOps &dm, QWidget *parent, const SelectorSetup &setup,
 
 void PlotSelectedComponentExams(TdmOps &dm, QWidget *parent) {
   plotLastN(dm, parent, {"rsExamTrend", "Plot selected Exams...", "Plot Selected Exams"},
-            [](db::Query &q) { q.setParam("pTestType", 1); });
+            [](db::Query &q) { q.setParam("pTestType", int(TestType::Numeric)); });
 }
 
 void PlotSelectedSurveillances(TdmOps &dm, QWidget *parent) {

@@ -112,6 +112,15 @@ void TfrmMain::setupCommands() {
     ui_->mnuFile->insertAction(file.value(file.indexOf(ui_->fmSetDataPath) + 1), dbMaint);
     bind(dbMaint, &TfrmMain::DatabaseManager);
   }
+  if (commands_.update) {
+    // Between separators, before "Exit".
+    auto *update = new QAction(withTitle("&Update %s ..."), this);
+    update->setObjectName("fmUpdate");
+    const QList<QAction *> file = ui_->mnuFile->actions();
+    ui_->mnuFile->insertAction(file.value(file.indexOf(ui_->fmExit) - 1), update);
+    ui_->mnuFile->insertSeparator(update);
+    bind(update, &TfrmMain::UpdateProgram);
+  }
   bind(ui_->hmAbout, &TfrmMain::ShowAbout);
   connect(ui_->fmExit, &QAction::triggered, this, &QWidget::close);
   connect(ui_->hmContents, &QAction::triggered, this, [this] { openHelpFile("index.html"); });
@@ -462,6 +471,17 @@ void TfrmMain::DatabaseManager() {
   // A folder changed in the manager has become the data folder alias; the user logs in again.
   RunGuarded([this] { commands_.dbMaint(this); });
   ConnectAndLogin(true);
+}
+
+void TfrmMain::UpdateProgram() {
+  if (!commands_.update || !dm_.HasRight(apUUOpn)) return;
+  CloseAllForms();
+  dm_.ReportsChanged = false;
+  const bool installed = commands_.update(this);
+  if (dm_.ReportsChanged && commands_.rebuildReportMenus) commands_.rebuildReportMenus();
+  if (!installed) return;
+  closeWithoutAsking_ = true;
+  close();
 }
 
 void TfrmMain::SetDataPath() {

@@ -57,6 +57,8 @@ public:
   void LoginNewUser();
   void ChangeUserPassword();
   void DatabaseManager();
+  // "&Update %s ...": the update dialog, with the right to run it.
+  void UpdateProgram();
   void SetDataPath();
   void ProgramOptions();
   void ManageUserAccounts();

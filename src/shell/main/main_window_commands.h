@@ -28,6 +28,9 @@ struct MainWindowCommands {
   // The trend plots of chosen exams and of chosen surveillances (each checks the right).
   std::function<void(QWidget *parent)> plotComponentExams;
   std::function<void(QWidget *parent)> plotSurveillances;
+  // The update dialog (modal); true when it handed a program update to the installer, after
+  // which the program closes.
+  std::function<bool(QWidget *parent)> update;
   // Rebuilds the Reports menus of the open editor windows from the report definitions.
   std::function<void()> rebuildReportMenus;
 };

@@ -32,6 +32,8 @@ TdlgGetPath::TdlgGetPath(const QString &prompt, const QString &path, const QStri
   setWindowTitle(QString());
   ui_->lblPrompt->setText(prompt.isEmpty() ? defaultPrompt() : prompt);
   ui_->edtPath->setText(withSeparator(path));
+  // The proposal is selected, so a typed path replaces it instead of being appended to it.
+  ui_->edtPath->selectAll();
   widgets::applyFieldLook(ui_->edtPath, widgets::FieldLook::Browsing);
   resize(width(), sizeHint().height());
   connect(ui_->edtPath, &QLineEdit::editingFinished, this, &TdlgGetPath::applySeparator);
