@@ -304,7 +304,6 @@ void AuditTrail::install() {
   }
   registerFunctions(connection_.handle(), context_);
   Catalog &catalog = connection_.catalog();
-  active_ = false;
   if (!enabled || !catalog.tableExists(QLatin1String(kAuditTable))) return;
   QStringList have;
   for (const FieldDef &f : catalog.fields(QLatin1String(kAuditTable))) have << f.name.toLower();
@@ -330,7 +329,6 @@ void AuditTrail::install() {
     if (!readsOnly(naming, catalog.fields(table))) naming = AuditedTable{.table = table, .secretFields = naming.secretFields};
     installTable(table, naming);
   }
-  active_ = true;
 }
 
 void AuditTrail::installTable(const QString &table, const AuditedTable &naming) {
@@ -410,10 +408,6 @@ void AuditTrail::installTable(const QString &table, const AuditedTable &naming) 
 
 void AuditTrail::setUser(const QString &user) {
   context_->user = user.trimmed();
-}
-
-QString AuditTrail::reason() const {
-  return context_->reason;
 }
 
 qint64 AuditTrail::lastWritten() const {
