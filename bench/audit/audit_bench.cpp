@@ -8,20 +8,22 @@
 namespace {
 
 // Runs a benchmark body with the trail on or off for every connection it makes.
-template <void (*Body)(benchmark::State &)>
-void withAudit(benchmark::State &state, bool on) {
+void withAudit(benchmark::State &state, void (*body)(benchmark::State &), bool on) {
   quenda::db::setAuditEnabled(on);
-  Body(state);
+  body(state);
   quenda::db::setAuditEnabled(true);
 }
 
+void logSheetAudited(benchmark::State &state) { withAudit(state, logSheets, true); }
+void logSheetUnaudited(benchmark::State &state) { withAudit(state, logSheets, false); }
+void importAudited(benchmark::State &state) { withAudit(state, importComponents, true); }
+void importUnaudited(benchmark::State &state) { withAudit(state, importComponents, false); }
+
 } // namespace
 
-BENCHMARK_CAPTURE(withAudit<logSheets>, on, true)->Name("audit_log_sheet/ours")->Unit(benchmark::kMillisecond)
-    ->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(withAudit<logSheets>, off, false)->Name("audit_log_sheet/baseline")->Unit(benchmark::kMillisecond)
-    ->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(withAudit<importComponents>, on, true)->Name("audit_import_components/ours")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(withAudit<importComponents>, off, false)->Name("audit_import_components/baseline")
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(logSheetAudited)->Name("audit_log_sheet/ours")->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(logSheetUnaudited)->Name("audit_log_sheet/baseline")->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(importAudited)->Name("audit_import_components/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(importUnaudited)->Name("audit_import_components/baseline")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -18,6 +18,9 @@ struct AuditTrail::Context {
   QString reason;
   std::optional<qint64> cause;
   qint64 lastWritten = 0;
+  // The row being written follows this one (read by audit_next(), hashed by audit_hash()).
+  QString previousHash;
+  sqlite3_stmt *lastRow = nullptr;  // reads the last audit row; finalized before the close
 };
 
 namespace {
@@ -123,19 +126,45 @@ void auditJoin(sqlite3_context *call, int count, sqlite3_value **args) {
   resultText(call, parts.join(QStringLiteral(" / ")));
 }
 
-// (previous hash, the row's values): the row's hash. Remembers the row's number (the first
-// value) as the last one this connection wrote.
+// The number of the audit row about to be written: the last row's + 1, read inside the
+// writing statement (so inside its transaction); its hash is kept for audit_hash(). Read by a
+// statement of its own, because an INSERT that selects from its own table buffers every row.
+void auditNext(sqlite3_context *call, int, sqlite3_value **) {
+  Context &context = contextOf(call);
+  if (!context.lastRow) {
+    const QByteArray sql = QStringLiteral("SELECT AuditNo, Hash FROM %1 ORDER BY %2 DESC LIMIT 1")
+                               .arg(QLatin1String(kAuditTable), QLatin1String(kRowIdColumn))
+                               .toUtf8();
+    if (sqlite3_prepare_v3(sqlite3_context_db_handle(call), sql.constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                           &context.lastRow, nullptr) != SQLITE_OK)
+      return sqlite3_result_error(call, "cannot read the last audit row", -1);
+  }
+  qint64 next = 1;
+  context.previousHash.clear();
+  const int rc = sqlite3_step(context.lastRow);
+  if (rc == SQLITE_ROW) {
+    next = sqlite3_column_int64(context.lastRow, 0) + 1;
+    context.previousHash = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(context.lastRow, 1)));
+  }
+  sqlite3_reset(context.lastRow);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlite3_result_error(call, "cannot read the last audit row", -1);
+  sqlite3_result_int64(call, next);
+}
+
+// (the row's values, its number first): the row's hash over the previous row's. Remembers the
+// number as the last one this connection wrote.
 void auditHash(sqlite3_context *call, int count, sqlite3_value **args) {
   QVariantList values;
-  for (int i = 1; i < count; ++i) {
+  for (int i = 0; i < count; ++i) {
     switch (sqlite3_value_type(args[i])) {
     case SQLITE_NULL: values << QVariant(); break;
     case SQLITE_INTEGER: values << QVariant(qint64(sqlite3_value_int64(args[i]))); break;
     default: values << QVariant(valueText(args[i]));
     }
   }
-  contextOf(call).lastWritten = sqlite3_value_int64(args[1]);
-  resultText(call, auditRowHash(valueText(args[0]), values));
+  Context &context = contextOf(call);
+  context.lastWritten = sqlite3_value_int64(args[0]);
+  resultText(call, auditRowHash(context.previousHash, values));
 }
 
 void registerFunctions(sqlite3 *db, const std::shared_ptr<Context> &context) {
@@ -155,6 +184,7 @@ void registerFunctions(sqlite3 *db, const std::shared_ptr<Context> &context) {
       {"audit_text", 1, true, auditText},
       {"audit_fields", -1, true, auditFields},
       {"audit_join", -1, true, auditJoin},
+      {"audit_next", 0, false, auditNext},
       {"audit_hash", -1, false, auditHash},
   };
   for (const Function &f : functions) {
@@ -181,18 +211,22 @@ struct Naming {
   QString key, component, detail, sheet;
 };
 
-// One trigger statement writing an audit row for the row "NEW" or "OLD" of table.
+// One trigger statement writing an audit row for the row "NEW" or "OLD" of table, when the
+// condition where holds: it is tested before any value of the row is worked out.
 QString auditInsert(const QString &table, const Naming &naming, const QString &field, const QString &oldValue,
                     const QString &newValue, const QString &operation, const QString &where = {}) {
   static const QString fields = auditFieldNames().join(QStringLiteral(", "));
   static const QString values = QStringLiteral("v.t, v.u, v.w, v.tb, v.k, v.c, v.s, audit_join(v.c, v.d), v.f, v.o, v.nv, v.op, v.r, v.cb");
-  return QStringLiteral("INSERT INTO %1 (%2) SELECT IFNULL(p.n, 1), %3, audit_hash(p.h, IFNULL(p.n, 1), %3) "
+  // Both LIMITs keep the values' subquery whole (not copied into each place it is used), so
+  // every function in it (the time!) runs once per row. audit_next() gives the same number and
+  // previous hash however often it runs before the row is inserted.
+  return QStringLiteral("INSERT INTO %1 (%2) SELECT n.no, %3, audit_hash(n.no, %3) "
                         "FROM (SELECT audit_now() AS t, audit_user() AS u, audit_workstation() AS w, %4 AS tb, "
                         "audit_text(%5) AS k, audit_text(%6) AS c, CAST(%7 AS INTEGER) AS s, %8 AS d, %9 AS f, "
-                        "%10 AS o, %11 AS nv, %12 AS op, audit_reason() AS r, audit_cause() AS cb LIMIT 1) v "
-                        "LEFT JOIN (SELECT AuditNo + 1 AS n, Hash AS h FROM %1 ORDER BY %13 DESC LIMIT 1) p%14;")
+                        "%10 AS o, %11 AS nv, %12 AS op, audit_reason() AS r, audit_cause() AS cb%13 LIMIT 1) v, "
+                        "(SELECT audit_next() AS no) n LIMIT 1;")
       .arg(QLatin1String(kAuditTable), fields, values, literal(table), naming.key, naming.component, naming.sheet,
-           naming.detail, field, oldValue, newValue, operation, QLatin1String(kRowIdColumn),
+           naming.detail, field, oldValue, newValue, operation,
            where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
 }
 
@@ -255,7 +289,10 @@ std::optional<QString> auditReasonText(const QString &typed) {
 AuditTrail::AuditTrail(Connection &connection)
     : connection_(connection), context_(std::make_shared<Context>()) {}
 
-AuditTrail::~AuditTrail() = default;
+AuditTrail::~AuditTrail() {
+  // Before the connection closes: an open statement would keep the file open.
+  sqlite3_finalize(std::exchange(context_->lastRow, nullptr));
+}
 
 void AuditTrail::install() {
   bool enabled = true;
@@ -267,7 +304,6 @@ void AuditTrail::install() {
   }
   registerFunctions(connection_.handle(), context_);
   Catalog &catalog = connection_.catalog();
-  active_ = false;
   if (!enabled || !catalog.tableExists(QLatin1String(kAuditTable))) return;
   QStringList have;
   for (const FieldDef &f : catalog.fields(QLatin1String(kAuditTable))) have << f.name.toLower();
@@ -293,7 +329,6 @@ void AuditTrail::install() {
     if (!readsOnly(naming, catalog.fields(table))) naming = AuditedTable{.table = table, .secretFields = naming.secretFields};
     installTable(table, naming);
   }
-  active_ = true;
 }
 
 void AuditTrail::installTable(const QString &table, const AuditedTable &naming) {
@@ -352,19 +387,20 @@ void AuditTrail::installTable(const QString &table, const AuditedTable &naming) 
            QStringLiteral("(%1) AND NOT (%2)").arg(allSet(QStringLiteral("NEW"), " IS NOT NULL"), allSet(QStringLiteral("OLD"), " IS NOT NULL")),
            insertRow);
 
-  QString changes;
+  // One trigger per field, taken only when an UPDATE sets the field and changes it: an update
+  // of a few fields costs a few tests, not a statement per field of the table.
   for (const FieldDef &f : fields) {
     if (f.type == FieldType::AutoInc || plan_.skippedFields.contains(f.name, Qt::CaseInsensitive)) continue;
     const QString column = quoteIdentifier(f.name);
     const bool secret = naming.secretFields.contains(f.name, Qt::CaseInsensitive);
-    changes += auditInsert(table, named(QStringLiteral("NEW")), literal(f.name),
-                           secret ? QStringLiteral("NULL") : QStringLiteral("audit_text(OLD.%1)").arg(column),
-                           secret ? QStringLiteral("NULL") : QStringLiteral("audit_text(NEW.%1)").arg(column),
-                           QStringLiteral("audit_update_op()"), QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(column));
+    QString when = QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(column);
+    if (!numbered.isEmpty()) when += QStringLiteral(" AND NOT (%1)").arg(allSet(QStringLiteral("OLD"), " IS NULL"));
+    create(QStringLiteral("u_") + f.name, QStringLiteral("UPDATE OF ") + column, when,
+           auditInsert(table, named(QStringLiteral("NEW")), literal(f.name),
+                       secret ? QStringLiteral("NULL") : QStringLiteral("audit_text(OLD.%1)").arg(column),
+                       secret ? QStringLiteral("NULL") : QStringLiteral("audit_text(NEW.%1)").arg(column),
+                       QStringLiteral("audit_update_op()")));
   }
-  if (!changes.isEmpty())
-    create(QStringLiteral("u"), QStringLiteral("UPDATE"),
-           numbered.isEmpty() ? QString() : QStringLiteral("NOT (%1)").arg(allSet(QStringLiteral("OLD"), " IS NULL")), changes);
   create(QStringLiteral("d"), QStringLiteral("DELETE"), {},
          auditInsert(table, named(QStringLiteral("OLD")), QStringLiteral("NULL"), fieldList(QStringLiteral("OLD")),
                      QStringLiteral("NULL"), QStringLiteral("'delete'")));
@@ -372,10 +408,6 @@ void AuditTrail::installTable(const QString &table, const AuditedTable &naming) 
 
 void AuditTrail::setUser(const QString &user) {
   context_->user = user.trimmed();
-}
-
-QString AuditTrail::reason() const {
-  return context_->reason;
 }
 
 qint64 AuditTrail::lastWritten() const {

@@ -65,11 +65,9 @@ public:
 
   // Registers the SQL functions and installs the triggers when the database has the table.
   void install();
-  bool isActive() const { return active_; }
 
   // This connection's user instead of the process's.
   void setUser(const QString &user);
-  QString reason() const;
   // The number of the last audit row this connection wrote; 0 before the first.
   qint64 lastWritten() const;
   // Whether an AuditCause lives: the changes now made are consequences of another.
@@ -85,7 +83,6 @@ private:
   Connection &connection_;
   std::shared_ptr<Context> context_;
   AuditPlan plan_;
-  bool active_ = false;
 };
 
 // While it lives, the changes of the connection carry this reason. A reason of blanks only

@@ -69,8 +69,10 @@ TEST_F(AuditTest, EveryWayOfChangingARowWritesExactlyItsAuditRows) {
     const AuditReason reason(db, "  meter was misread ");
     db.exec("UPDATE PUMPS SET Flow = 14 WHERE P_ID = 'P1'");
   }
-  EXPECT_EQ(auditRows(db, "AuditNo > 1"),
-            (QStringList{"update Number >P-101", "update Flow 12.5>13", "update PASSWORD >", "update Flow 13>14"}));
+  QStringList edited = auditRows(db, "AuditNo BETWEEN 2 AND 4");  // one post: its fields in any order
+  edited.sort();
+  EXPECT_EQ(edited.join(", ").toStdString(), "update Flow 12.5>13, update Number >P-101, update PASSWORD >");
+  EXPECT_EQ(auditRows(db, "AuditNo = 5"), QStringList{"update Flow 13>14"});
   EXPECT_EQ(column("SELECT IFNULL(Reason, '-') FROM AUDIT_TRAIL ORDER BY AuditNo"),
             (QStringList{"-", "-", "-", "-", "meter was misread"}));
   EXPECT_EQ(column("SELECT COUNT(*) FROM AUDIT_TRAIL WHERE Old_Value LIKE '%hash%' OR New_Value LIKE '%hash%'"),

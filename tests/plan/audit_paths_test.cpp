@@ -56,7 +56,12 @@ TEST_F(AuditPaths, AChangedTestKeepsItsReasonAndItsRecalculationNamesIt) {
   walked << "EXAMS recalculation Status N>R - 1 P-1" << "EXAMS recalculation LastTest_Date >2020-03-01 - 1 P-1"
          << "EXAMS recalculation LastException_Date >2020-02-01 - 1 P-1"
          << "EXAMS recalculation LastException_Value >120 - 1 P-1";
-  EXPECT_EQ(rows.join('|').toStdString(), walked.join('|').toStdString());
+  // The fields of one write come in any order.
+  QStringList sortedRows = rows, sortedWalked = walked;
+  sortedRows.sort();
+  sortedWalked.sort();
+  EXPECT_EQ(rows.value(0), walked.first());
+  EXPECT_EQ(sortedRows.join('|').toStdString(), sortedWalked.join('|').toStdString());
 }
 
 TEST_F(AuditPaths, ADeletedTestNeedsAReasonAndACancelledOneKeepsIt) {
